@@ -1,0 +1,18 @@
+#include "picture_boxes.h"
+
+namespace mirelith {
+
+Status PictureBoxes::load(PictureBox box, const std::string& path, const Pump& pump) {
+    Result<Bitmap> loaded = loadBmpFile(path, pump);
+    if (!loaded) {
+        return loaded.error();
+    }
+    picture(box) = std::move(loaded).value();
+    return {};
+}
+
+Status PictureBoxes::save(PictureBox box, const std::string& path, const Pump& pump) const {
+    return saveBmpFile(picture(box), path, pump);
+}
+
+} // namespace mirelith

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "bitmap.h"
+#include "bmp_file.h"
+#include "result.h"
+#include "window_services.h"
+
+#include <string>
+
+namespace mirelith {
+
+// The pictures of the two picture boxes, with loading and saving through the BMP file code.
+class PictureBoxes {
+public:
+    Bitmap& picture(PictureBox box) { return box == PictureBox::Plaintext ? plaintext_ : cipher_; }
+    const Bitmap& picture(PictureBox box) const { return box == PictureBox::Plaintext ? plaintext_ : cipher_; }
+
+    // Replaces the picture only when the file loads.
+    Status load(PictureBox box, const std::string& path, const Pump& pump = {});
+    Status save(PictureBox box, const std::string& path, const Pump& pump = {}) const;
+
+private:
+    Bitmap plaintext_;
+    Bitmap cipher_;
+};
+
+} // namespace mirelith

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "bitmap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirelith::testing {
+
+// width * height colours, top row first, from a fixed-seed generator.
+std::vector<ColorRef> noisyColours(std::int32_t width, std::int32_t height, std::uint32_t seed = 1);
+
+// Writes an uncompressed bottom-up 24-bit BMP and returns its bytes.
+std::vector<std::uint8_t> writeBmp24(const std::string& path, std::int32_t width, std::int32_t height,
+                                     const std::vector<ColorRef>& colours);
+
+// What the embedding algorithm makes of a bottom-up 24-bit file, done the long way: every pixel
+// visited in column order, every channel put through (channel AND 254) + bit.
+std::vector<std::uint8_t> referenceCipherFile(const std::vector<std::uint8_t>& file, const std::string& stream);
+
+// Puts the bits of stream into the low bits of colours in carrier order, the long way.
+void plantStream(std::vector<ColorRef>& colours, std::int32_t width, std::int32_t height, const std::string& stream);
+
+// The bits of text, eight a character, least significant first.
+std::vector<int> streamBitsOf(const std::string& text);
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+} // namespace mirelith::testing

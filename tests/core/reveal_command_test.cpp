@@ -53,6 +53,10 @@ struct HeaderCase {
     std::string result; // the revealed text, or the refusal's message
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RevealHeaderTest : public RevealTest, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(RevealHeaderTest, ReadsTheHeaderByItsRules) {
@@ -94,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"upper-case", "SCB0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
                       HeaderCase{"first-letter-lower", "scB0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
                       HeaderCase{"negative", "ScB-001HI", false, "MESSAGE LENGTH OUT OF RANGE"},
-                      HeaderCase{"994", "ScB0994HI", false, "MESSAGE LENGTH OUT OF RANGE"},
-                      HeaderCase{"9999", "ScB9999HI", false, "MESSAGE LENGTH OUT OF RANGE"}),
+                      HeaderCase{"past-993", "ScB0994HI", false, "MESSAGE LENGTH OUT OF RANGE"},
+                      HeaderCase{"four-nines", "ScB9999HI", false, "MESSAGE LENGTH OUT OF RANGE"}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -124,12 +128,10 @@ TEST_F(RevealTest, SmallImagesReadOnlyTheSlotsTheyHave) {
 }
 
 TEST_F(RevealTest, ALengthPastTheImageEndsInZeroCodes) {
-    // 30 pixels = 90 bits: header, "AB" and two bits of a third character.
-    std::string stream = "ScB0005AB";
-    stream.push_back('\x03');
-    chooseCipherImage(5, 6, stream);
+    // 26 pixels = 78 bits: header, "AB" and the low six bits of a third character.
+    chooseCipherImage(2, 13, "ScB0005AB\xff");
     EXPECT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(window.ciphertext, std::string("AB\x03\0\0", 5));
+    EXPECT_EQ(window.ciphertext, std::string("AB\x3f\0\0", 5));
 }
 
 TEST_F(RevealTest, BitsPastTheBufferAreNotStoredAndSlot8000StaysClear) {

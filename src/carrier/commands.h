@@ -3,6 +3,8 @@
 #include "window_services.h"
 #include "window_state.h"
 
+#include <string>
+
 namespace mirelith {
 
 enum class CommandOutcome {
@@ -12,8 +14,9 @@ enum class CommandOutcome {
     Aborted,   // the program is ending, or another command is running
 };
 
-// "Hide ==>": checks, embeds strPayload in the plaintext image and saves the cipher image.
-CommandOutcome runHide(WindowState& state, WindowServices& services);
+// "Hide ==>": checks, embeds strPayload in the plaintext image and saves the cipher image at
+// outputPath, or beside the image under cipherPathFor(strImagePath) when outputPath is empty.
+CommandOutcome runHide(WindowState& state, WindowServices& services, const std::string& outputPath = {});
 
 // "<== Reveal": reads the message in the image at strCipherPath into the ciphertext box.
 CommandOutcome runReveal(WindowState& state, WindowServices& services);

@@ -88,7 +88,7 @@ CommandOutcome fail(WindowServices& services, const Status& status) {
 
 } // namespace
 
-CommandOutcome runHide(WindowState& state, WindowServices& services) {
+CommandOutcome runHide(WindowState& state, WindowServices& services, const std::string& outputPath) {
     if (state.commandRunning) {
         return CommandOutcome::Aborted;
     }
@@ -135,17 +135,17 @@ CommandOutcome runHide(WindowState& state, WindowServices& services) {
     }
     closeAndRepaint();
 
-    const std::string outputPath = cipherPathFor(imagePath);
-    if (Status saved = services.savePictureFile(PictureBox::Plaintext, outputPath); !saved) {
+    const std::string cipherPath = outputPath.empty() ? cipherPathFor(imagePath) : outputPath;
+    if (Status saved = services.savePictureFile(PictureBox::Plaintext, cipherPath); !saved) {
         return fail(services, saved);
     }
     if (Status reloaded = services.loadPictureBox(PictureBox::Plaintext, imagePath); !reloaded) {
         return fail(services, reloaded);
     }
-    if (Status shown = services.loadPictureBox(PictureBox::Cipher, outputPath); !shown) {
+    if (Status shown = services.loadPictureBox(PictureBox::Cipher, cipherPath); !shown) {
         return fail(services, shown);
     }
-    services.showMessage("HIDE COMPLETE - " + outputPath, kTitle, MessageStyle::Information);
+    services.showMessage("HIDE COMPLETE - " + cipherPath, kTitle, MessageStyle::Information);
     return CommandOutcome::Completed;
 }
 

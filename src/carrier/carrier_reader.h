@@ -1,0 +1,23 @@
+#pragma once
+
+#include "bitmap.h"
+#include "carrier_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace mirelith {
+
+// Stores the low bit of carrier slots 0..slots-1 of a width x height picture into bits, one
+// pixel read per pixel. Slots past the picture are left as they are.
+void readCarrierSlots(const Bitmap& picture, std::int32_t width, std::int32_t height, BitBuffer& bits,
+                      std::int64_t slots);
+
+// count characters decoded from bits, starting at character firstChar.
+std::string decodeChars(const BitBuffer& bits, int firstChar, int count);
+
+// The count field of the picture's carrier header, or nothing when it has no "ScB" header.
+std::optional<std::int32_t> carrierMessageLength(const Bitmap& picture);
+
+} // namespace mirelith

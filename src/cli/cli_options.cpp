@@ -1,0 +1,94 @@
+#include "cli_options.h"
+
+#include <array>
+
+namespace mirelith::cli {
+
+const char* const kUsage =
+    "usage: mirelith-cli hide IMAGE TEXTFILE [--key KEY | --key-file FILE] [--output PATH]\n"
+    "       mirelith-cli reveal IMAGE [--key KEY | --key-file FILE]\n"
+    "       mirelith-cli encrypt|decrypt (--key KEY | --key-file FILE) [TEXTFILE]\n"
+    "       mirelith-cli info IMAGE\n"
+    "       mirelith-cli --help | --version\n";
+
+const char* const kHelp =
+    "mirelith-cli: hides a short text in the lowest bits of a 24-bit BMP image and reads it back.\n"
+    "\n"
+    "Commands:\n"
+    "  hide IMAGE TEXTFILE   Hide the text (at most 993 bytes) in IMAGE. The cipher image goes beside it:\n"
+    "                        the image path less its last four characters, then \"b.bmp\", unless\n"
+    "                        --output names another path. IMAGE itself is never written.\n"
+    "                          mirelith-cli hide sea.bmp note.txt          (writes seab.bmp)\n"
+    "  reveal IMAGE          Print the hidden text, byte for byte, with no newline added.\n"
+    "                          mirelith-cli reveal seab.bmp\n"
+    "  encrypt [TEXTFILE]    Print the text upper-cased and enciphered with the key.\n"
+    "                          mirelith-cli encrypt --key-file key.txt note.txt\n"
+    "  decrypt [TEXTFILE]    Print the text deciphered with the key, lower-cased.\n"
+    "                          mirelith-cli decrypt --key-file key.txt secret.txt\n"
+    "  info IMAGE            Print size, depth, how many characters it can carry and its message length.\n"
+    "                          mirelith-cli info seab.bmp\n"
+    "\n"
+    "Options:\n"
+    "  --key KEY             Keyword of the substitution cipher over A-Z. With hide the text is enciphered\n"
+    "                        before hiding; with reveal the text is deciphered after reading.\n"
+    "                        A key on the command line can be seen by other users in the process list:\n"
+    "                        prefer --key-file.\n"
+    "  --key-file FILE       Read the key from the first line of FILE.\n"
+    "  --output PATH         Where hide writes the cipher image.\n"
+    "  --                    End of options: later arguments are operands even if they begin with '-'.\n"
+    "  TEXTFILE \"-\" (or none, for encrypt and decrypt) reads standard input.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed (the reason on standard error), 2 wrong usage.\n";
+
+Result<CliOptions> parseArguments(const std::vector<std::string>& args) {
+    CliOptions options;
+    bool operandsOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (operandsOnly || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (options.command.empty() && !options.help && !options.version) {
+                options.command = arg;
+            } else {
+                options.operands.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        const std::array<std::pair<const char*, std::optional<std::string>*>, 3> valued = {
+            {{"--key", &options.key}, {"--key-file", &options.keyFile}, {"--output", &options.output}}};
+        bool matched = false;
+        for (const auto& [name, slot] : valued) {
+            const std::string prefix = std::string(name) + "=";
+            if (arg == name) {
+                if (i + 1 >= args.size()) {
+                    return Error{std::string(name) + " needs a value"};
+                }
+                *slot = args[++i];
+                matched = true;
+            } else if (arg.rfind(prefix, 0) == 0) {
+                *slot = arg.substr(prefix.size());
+                matched = true;
+            }
+        }
+        if (!matched) {
+            return Error{"unknown option " + arg};
+        }
+    }
+    if (options.key && options.keyFile) {
+        return Error{"give --key or --key-file, not both"};
+    }
+    return options;
+}
+
+} // namespace mirelith::cli

@@ -1,0 +1,102 @@
+#include "bmp_file.h"
+#include "bmp_header.h"
+#include "bmp_pixels.h"
+#include "posix_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirelith {
+namespace {
+
+constexpr std::size_t kChunkSize = std::size_t{8} << 20;
+// bfSize and bfOffBits are 32 bits wide; a larger file cannot be a BMP picture.
+constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
+
+Error failPath(const std::string& path, const std::string& reason) {
+    return Error{path + ": " + reason};
+}
+
+} // namespace
+
+Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name) {
+    Result<BmpLayout> parsed = parseBmpHeader(bytes, name);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const BmpLayout& layout = parsed.value();
+    const std::int16_t bpp = static_cast<std::int16_t>(layout.bitsPerPixel);
+    switch (layout.coding) {
+    case PixelCoding::Rgb24:
+        // Kept as the file's own bytes so that a save changes only the pixels written.
+        return Bitmap::fromRaw24(std::move(bytes), layout.pixelOffset, layout.width, layout.height, layout.topDown);
+    case PixelCoding::BitFields:
+        return Bitmap::fromColours(layout.width, layout.height, bpp, decodeBitFields(bytes, layout));
+    case PixelCoding::Indexed:
+        return Bitmap::fromColours(layout.width, layout.height, bpp,
+                                   decodeIndexed(bytes, layout, readPalette(bytes, layout)));
+    case PixelCoding::Rle8:
+    case PixelCoding::Rle4:
+        return Bitmap::fromColours(layout.width, layout.height, bpp,
+                                   decodeRle(bytes, layout, readPalette(bytes, layout)));
+    }
+    return Error{std::string(name) + ": unknown pixel layout"};
+}
+
+Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        return failPath(path, errnoText(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return failPath(path, errnoText(errno));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return failPath(path, "is a folder");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return failPath(path, "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+        return failPath(path, "file is too large for a BMP picture");
+    }
+
+    // Reads at most the size fstat saw; a file that shrinks meanwhile gives what is left.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        if (filled > 0 && pump && !pump()) {
+            return failPath(path, "cancelled");
+        }
+        const std::size_t want = std::min(kChunkSize, bytes.size() - filled);
+        std::size_t chunk = 0;
+        while (chunk < want) {
+            const ssize_t got = ::read(fd.get(), bytes.data() + filled + chunk, want - chunk);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return failPath(path, errnoText(errno));
+            }
+            if (got == 0) {
+                break;
+            }
+            chunk += static_cast<std::size_t>(got);
+        }
+        filled += chunk;
+        if (chunk < want) {
+            break;
+        }
+    }
+    bytes.resize(filled);
+    return decodeBmp(std::move(bytes), path);
+}
+
+} // namespace mirelith

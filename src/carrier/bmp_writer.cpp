@@ -1,0 +1,163 @@
+#include "bmp_file.h"
+#include "posix_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <span>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirelith {
+namespace {
+
+constexpr std::size_t kChunkSize = std::size_t{8} << 20;
+
+Error failPath(const std::string& path, const std::string& reason) {
+    return Error{path + ": " + reason};
+}
+
+// A hidden name beside the target: "<dir>/.<basename>.XXXXXX".
+std::string temporaryName(const std::string& dir, const std::string& base) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string name = dir + "/." + base + ".";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[pick(random)];
+    }
+    return name;
+}
+
+// O_EXCL with mode 0666 lets the kernel apply the umask (and a folder's default ACL), which
+// reading the umask from a library could not do without racing other threads.
+int createTemporary(const std::string& dir, const std::string& base, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName(dir, base);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done < 0) {
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// Removes the temporary file unless the rename took it.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
+    ~TemporaryFile() {
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& name() const { return name_; }
+    void keep() { name_.clear(); }
+
+private:
+    std::string name_;
+};
+
+void syncFolder(const std::string& dir) {
+    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isOpen()) {
+        ::fsync(fd.get()); // best effort: the rename has happened either way
+    }
+}
+
+} // namespace
+
+Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump) {
+    if (picture.isNull()) {
+        return failPath(path, "there is no picture to save");
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (path.empty()) {
+        return failPath(path, errnoText(ENOENT));
+    }
+    if (base.empty()) {
+        return failPath(path, errnoText(EISDIR));
+    }
+
+    // Checked first so that no work is done for a save that rename would refuse anyway.
+    mode_t keepMode = 0;
+    bool haveMode = false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return failPath(path, errnoText(EISDIR));
+        }
+        if (S_ISREG(st.st_mode)) {
+            keepMode = st.st_mode & 0777;
+            haveMode = true;
+        }
+    }
+
+    std::vector<std::uint8_t> encoded;
+    std::span<const std::uint8_t> bytes;
+    if (picture.holdsFileBytes()) {
+        bytes = picture.fileBytes();
+    } else {
+        encoded = picture.encode();
+        if (encoded.empty()) {
+            return failPath(path, "picture is too large for a BMP file");
+        }
+        bytes = encoded;
+    }
+
+    std::string name;
+    FileDescriptor fd(createTemporary(dir, base, name));
+    if (!fd.isOpen()) {
+        return failPath(path, errnoText(errno));
+    }
+    TemporaryFile temporary(name);
+    if (haveMode && ::fchmod(fd.get(), keepMode) != 0) {
+        return failPath(path, errnoText(errno));
+    }
+
+    for (std::size_t at = 0; at < bytes.size(); at += kChunkSize) {
+        if (at > 0 && pump && !pump()) {
+            return failPath(path, "cancelled");
+        }
+        if (!writeAll(fd.get(), bytes.data() + at, std::min(kChunkSize, bytes.size() - at))) {
+            return failPath(path, errnoText(errno));
+        }
+    }
+    if (::fsync(fd.get()) != 0) {
+        return failPath(path, errnoText(errno));
+    }
+    // Some file systems report a failed write-back only here.
+    if (::close(fd.release()) != 0) {
+        return failPath(path, errnoText(errno));
+    }
+    if (::rename(temporary.name().c_str(), path.c_str()) != 0) {
+        return failPath(path, errnoText(errno));
+    }
+    temporary.keep();
+    syncFolder(dir);
+    return {};
+}
+
+} // namespace mirelith

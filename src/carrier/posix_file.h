@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace mirelith {
+
+// The strerror text for an errno value, without strerror's shared buffer.
+inline std::string errnoText(int code) {
+    return std::generic_category().message(code);
+}
+
+// Owns a file descriptor and closes it on every return path.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Hands the descriptor over, so the caller can close it and check the result.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace mirelith

@@ -40,8 +40,9 @@ void fillStream(BitBuffer& bits, const std::string& payload, int count) {
     }
     // Exactly count characters, so the stream never runs past the length the header promises.
     for (int i = 0; i < count; ++i) {
-        const std::int16_t code =
-            static_cast<std::size_t>(i) < payload.size() ? static_cast<unsigned char>(payload[static_cast<std::size_t>(i)]) : 0;
+        const std::int16_t code = static_cast<std::size_t>(i) < payload.size()
+                                      ? static_cast<unsigned char>(payload[static_cast<std::size_t>(i)])
+                                      : 0;
         AppendCharBits(bits, code, slot);
     }
 }

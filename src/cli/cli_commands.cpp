@@ -83,7 +83,8 @@ Result<std::optional<std::string>> readKey(const CliOptions& options, std::FILE*
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (a == b) {
         return true;
     }

@@ -4,12 +4,11 @@
 
 namespace mirelith::cli {
 
-const char* const kUsage =
-    "usage: mirelith-cli hide IMAGE TEXTFILE [--key KEY | --key-file FILE] [--output PATH]\n"
-    "       mirelith-cli reveal IMAGE [--key KEY | --key-file FILE]\n"
-    "       mirelith-cli encrypt|decrypt (--key KEY | --key-file FILE) [TEXTFILE]\n"
-    "       mirelith-cli info IMAGE\n"
-    "       mirelith-cli --help | --version\n";
+const char* const kUsage = "usage: mirelith-cli hide IMAGE TEXTFILE [--key KEY | --key-file FILE] [--output PATH]\n"
+                           "       mirelith-cli reveal IMAGE [--key KEY | --key-file FILE]\n"
+                           "       mirelith-cli encrypt|decrypt (--key KEY | --key-file FILE) [TEXTFILE]\n"
+                           "       mirelith-cli info IMAGE\n"
+                           "       mirelith-cli --help | --version\n";
 
 const char* const kHelp =
     "mirelith-cli: hides a short text in the lowest bits of a 24-bit BMP image and reads it back.\n"

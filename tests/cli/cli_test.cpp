@@ -36,9 +36,9 @@ TEST_F(CliTest, HideThenRevealGivesTheBytesBack) {
     ProcessResult hidden = cli({"hide", "sea.bmp", "note.txt"});
     EXPECT_EQ(hidden.exitCode, 0) << hidden.err;
     EXPECT_EQ(hidden.out, "HIDE COMPLETE - seab.bmp\n");
-    EXPECT_EQ(testing::readFileBytes(dir.path("seab.bmp")),
+    EXPECT_EQ(testing::readBytes(dir.path("seab.bmp")),
               testing::referenceCipherFile(original, "ScB0021LINE ONE\r\nLINE TWO\t\xe9\x01"));
-    EXPECT_EQ(testing::readFileBytes(dir.path("sea.bmp")), original);
+    EXPECT_EQ(testing::readBytes(dir.path("sea.bmp")), original);
 
     ProcessResult revealed = cli({"reveal", "seab.bmp"});
     EXPECT_EQ(revealed.exitCode, 0) << revealed.err;
@@ -48,7 +48,8 @@ TEST_F(CliTest, HideThenRevealGivesTheBytesBack) {
 TEST_F(CliTest, WithAKeyHideEnciphersAndRevealDeciphers) {
     image("sea.bmp", 64, 48);
     text("key.txt", "zebra\r\nignored second line");
-    ProcessResult hidden = cli({"hide", "--key-file", "key.txt", "sea.bmp", "-", "--output", "out.bmp"}, "attack at dawn");
+    ProcessResult hidden =
+        cli({"hide", "--key-file", "key.txt", "sea.bmp", "-", "--output", "out.bmp"}, "attack at dawn");
     ASSERT_EQ(hidden.exitCode, 0) << hidden.err;
     EXPECT_EQ(hidden.out, "HIDE COMPLETE - out.bmp\n");
     EXPECT_FALSE(exists("seab.bmp"));
@@ -83,7 +84,10 @@ TEST_F(CliTest, RefusalsGoToStandardErrorAndWriteNothing) {
         {"too-small", {"hide", "tiny.bmp", "-"}, "HI", "mirelith-cli: BITMAP TO SMALL FOR PLAINTEXT\n"},
         {"missing-image", {"hide", "none.bmp", "-"}, "HI", "mirelith-cli: none.bmp: No such file or directory\n"},
         {"no-message", {"reveal", "big.bmp"}, "", "mirelith-cli: BITMAP DOES NOT CONTAIN MESSAGE\n"},
-        {"missing-text", {"hide", "big.bmp", "nothing.txt"}, "", "mirelith-cli: nothing.txt: No such file or directory\n"},
+        {"missing-text",
+         {"hide", "big.bmp", "nothing.txt"},
+         "",
+         "mirelith-cli: nothing.txt: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +117,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(args);
         EXPECT_NE(result.err.find("usage: mirelith-cli"), std::string::npos);
     }
-    EXPECT_EQ(testing::readFileBytes(dir.path("sea.bmp")).size(), 54u + 30 * 92);
+    EXPECT_EQ(testing::readBytes(dir.path("sea.bmp")).size(), 54u + 30 * 92);
 }
 
 TEST_F(CliTest, HelpShowsEveryCommandWithAnExample) {

@@ -19,10 +19,10 @@ TEST(AppendCharBits, WorkedExampleHI) {
     }
     EXPECT_EQ(carrierHeader(2), "ScB0002");
     EXPECT_EQ(next, 72);
-    EXPECT_EQ(slots(bits, 0, 8), (std::vector<int>{1, 1, 0, 0, 1, 0, 1, 0}));   // S
-    EXPECT_EQ(slots(bits, 8, 8), (std::vector<int>{1, 1, 0, 0, 0, 1, 1, 0}));   // c
-    EXPECT_EQ(slots(bits, 16, 8), (std::vector<int>{0, 1, 0, 0, 0, 0, 1, 0}));  // B
-    for (int digit = 0; digit < 3; ++digit) {                                    // 0, 0, 0
+    EXPECT_EQ(slots(bits, 0, 8), (std::vector<int>{1, 1, 0, 0, 1, 0, 1, 0}));  // S
+    EXPECT_EQ(slots(bits, 8, 8), (std::vector<int>{1, 1, 0, 0, 0, 1, 1, 0}));  // c
+    EXPECT_EQ(slots(bits, 16, 8), (std::vector<int>{0, 1, 0, 0, 0, 0, 1, 0})); // B
+    for (int digit = 0; digit < 3; ++digit) {                                  // 0, 0, 0
         EXPECT_EQ(slots(bits, 24 + 8 * digit, 8), (std::vector<int>{0, 0, 0, 0, 1, 1, 0, 0}));
     }
     EXPECT_EQ(slots(bits, 72, 8), (std::vector<int>(8, 0)));
@@ -53,8 +53,8 @@ TEST(ChannelArithmetic, ReplacesOnlyTheLowestBit) {
         std::int16_t bit;
         std::uint32_t expected;
     };
-    for (const Case& c : {Case{255, 0, 254}, Case{255, 1, 255}, Case{0, 1, 1}, Case{128, 1, 129}, Case{77, 0, 76},
-                          Case{0, 0, 0}}) {
+    for (const Case& c :
+         {Case{255, 0, 254}, Case{255, 1, 255}, Case{0, 1, 1}, Case{128, 1, 129}, Case{77, 0, 76}, Case{0, 0, 0}}) {
         EXPECT_EQ(embedBit(c.channel, c.bit), c.expected) << c.channel << " with " << c.bit;
     }
 }

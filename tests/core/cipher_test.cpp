@@ -22,7 +22,8 @@ TEST(BuildKeyAlphabet, TakesKeyCharactersOnceThenTheMissingLetters) {
         {"ZeBrA", "ZEBRACDFGHIJKLMNOPQSTUVWXY"},
         {"BALLOON", "BALONCDEFGHIJKMPQRSTUVWXYZ"},
         {"A B-1", "A B-1CDEFGHIJKLMNOPQRSTUVWXYZ"},
-        {"caf\xe9", "CAF\xe9" "BDEGHIJKLMNOPQRSTUVWXYZ"},
+        {"caf\xe9", "CAF\xe9"
+                    "BDEGHIJKLMNOPQRSTUVWXYZ"},
     };
     for (const AlphabetCase& c : cases) {
         EXPECT_EQ(BuildKeyAlphabet(c.key), c.alphabet) << '"' << c.key << '"';

@@ -1,6 +1,8 @@
+#include "bmp_builder.h"
 #include "carrier_fixtures.h"
 #include "commands.h"
 #include "fake_window.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,8 @@ namespace mirelith {
 namespace {
 
 using testing::FakeWindow;
-using testing::ScratchFolder;
-using testing::readFileBytes;
+using testing::readBytes;
+using testing::TempDir;
 using testing::writeBmp24;
 using Calls = std::vector<std::string>;
 
@@ -51,7 +53,7 @@ protected:
                 "message 64 HIDE: HIDE COMPLETE - " + cipherPath};
     }
 
-    ScratchFolder scratch;
+    TempDir scratch;
     FakeWindow window;
     WindowState state;
     std::string imagePath;
@@ -69,9 +71,9 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         longText.push_back(static_cast<char>(i % 7 == 0 ? 233 : i % 5 == 0 ? '\r' : 'a' + i % 26));
     }
     const Case cases[] = {
-        {"exact-fit", 6, 4, "HI"},       // C == T
-        {"tall", 3, 1000, longText},     // the stream runs down three columns
-        {"wide", 2700, 1, longText},     // one row: a column is a single pixel
+        {"exact-fit", 6, 4, "HI"},   // C == T
+        {"tall", 3, 1000, longText}, // the stream runs down three columns
+        {"wide", 2700, 1, longText}, // one row: a column is a single pixel
         {"padded-rows", 37, 91, "hello world\r\nsecond line"},
     };
     for (const Case& c : cases) {
@@ -83,8 +85,8 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         window.log.clear();
 
         const std::string stream = carrierHeader(static_cast<int>(c.text.size())) + toUpper(c.text);
-        EXPECT_EQ(readFileBytes(cipherPath), testing::referenceCipherFile(original, stream));
-        EXPECT_EQ(readFileBytes(imagePath), original) << "the plaintext image is never written";
+        EXPECT_EQ(readBytes(cipherPath), testing::referenceCipherFile(original, stream));
+        EXPECT_EQ(readBytes(imagePath), original) << "the plaintext image is never written";
         const std::vector<int> bits = testing::streamBitsOf(stream);
         for (std::size_t k = 0; k < state.intBits.size(); ++k) {
             ASSERT_EQ(state.intBits[k], k < bits.size() ? bits[k] : 0) << "slot " << k;
@@ -92,7 +94,7 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         EXPECT_EQ(window.openContexts(), 0);
         // The plaintext box shows the file again, the cipher box the new image.
         EXPECT_EQ(window.boxes.picture(PictureBox::Plaintext).fileBytes(), original);
-        EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), readFileBytes(cipherPath));
+        EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), readBytes(cipherPath));
     }
 }
 
@@ -119,19 +121,45 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
     const std::vector<Case> cases = {
         {"no-image", false, 0, 0, "", "HI", {"message 48 HIDE: Image File Not Selected"}},
         {"empty-text", true, 10, 10, "", "", {"load plaintext @", "message 48 HIDE: Plaintext File Not Selected"}},
-        {"994-chars", true, 2000, 10, "", std::string(994, 'a'), {"load plaintext @", "message 48 HIDE: TEXT FILE TO LARGE"}},
-        // The length is judged before the depth.
-        {"994-chars-8-bit", true, 0, 0, "g/pal8.bmp", std::string(994, 'a'),
+        {"994-chars",
+         true,
+         2000,
+         10,
+         "",
+         std::string(994, 'a'),
          {"load plaintext @", "message 48 HIDE: TEXT FILE TO LARGE"}},
-        {"8-bit", true, 0, 0, "g/pal8.bmp", "H",
+        // The length is judged before the depth.
+        {"994-chars-8-bit",
+         true,
+         0,
+         0,
+         "g/pal8.bmp",
+         std::string(994, 'a'),
+         {"load plaintext @", "message 48 HIDE: TEXT FILE TO LARGE"}},
+        {"8-bit",
+         true,
+         0,
+         0,
+         "g/pal8.bmp",
+         "H",
          {"load plaintext @", "info plaintext", "open plaintext", "message 16 HIDE: BITMAP NOT 24 BIT",
           "close plaintext", "repaint plaintext"}},
-        {"32-bit", true, 0, 0, "g/rgb32.bmp", "H",
+        {"32-bit",
+         true,
+         0,
+         0,
+         "g/rgb32.bmp",
+         "H",
          {"load plaintext @", "info plaintext", "open plaintext", "message 16 HIDE: BITMAP NOT 24 BIT",
           "close plaintext", "repaint plaintext"}},
-        {"too-small", true, 23, 1, "", "HI",
-         {"load plaintext @", "info plaintext", "open plaintext", "message 16 Hide Error: BITMAP TO SMALL FOR PLAINTEXT",
-          "close plaintext", "repaint plaintext"}},
+        {"too-small",
+         true,
+         23,
+         1,
+         "",
+         "HI",
+         {"load plaintext @", "info plaintext", "open plaintext",
+          "message 16 Hide Error: BITMAP TO SMALL FOR PLAINTEXT", "close plaintext", "repaint plaintext"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,15 +193,29 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
     }
 }
 
+TEST_F(HideTest, DepthIsJudgedBeforeSize) {
+    testing::BmpFields fields;
+    fields.width = 4;
+    fields.bitsPerPixel = 8;
+    fields.palette = {makeRgb(1, 2, 3)};
+    fields.pixels = testing::packRows(4, 1, 8, [](std::int32_t, std::int32_t) { return 0u; });
+    chooseImage(1, 1, "tiny8");
+    testing::writeBytes(imagePath, testing::buildBmp(fields));
+    setText("HI"); // 72 bits, and four pixels hold only 12
+    EXPECT_EQ(runHide(state, window), CommandOutcome::Refused);
+    EXPECT_EQ(window.calls(), (Calls{"load plaintext " + imagePath, "info plaintext", "open plaintext",
+                                     "message 16 HIDE: BITMAP NOT 24 BIT", "close plaintext", "repaint plaintext"}));
+}
+
 TEST_F(HideTest, ExistingCipherImageIsReplacedAndRunsRepeatExactly) {
     chooseImage(40, 30);
     setText("same message twice");
     std::filesystem::copy_file(imagePath, cipherPath); // an earlier file at the output path
     ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
-    const std::vector<std::uint8_t> first = readFileBytes(cipherPath);
+    const std::vector<std::uint8_t> first = readBytes(cipherPath);
     ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(readFileBytes(cipherPath), first);
-    EXPECT_NE(first, readFileBytes(imagePath));
+    EXPECT_EQ(readBytes(cipherPath), first);
+    EXPECT_NE(first, readBytes(imagePath));
 }
 
 TEST_F(HideTest, EmbedsThePayloadWithTheCountOfThePlaintextBox) {
@@ -183,7 +225,7 @@ TEST_F(HideTest, EmbedsThePayloadWithTheCountOfThePlaintextBox) {
     state.strKeyAlphabet = "KEY";
     const WindowState before = state;
     ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(readFileBytes(cipherPath), testing::referenceCipherFile(original, "ScB0005XLIIS"));
+    EXPECT_EQ(readBytes(cipherPath), testing::referenceCipherFile(original, "ScB0005XLIIS"));
     EXPECT_EQ(state.strImagePath, before.strImagePath);
     EXPECT_EQ(state.strCipherPath, before.strCipherPath);
     EXPECT_EQ(state.strPayload, before.strPayload);
@@ -195,8 +237,8 @@ TEST_F(HideTest, AnUnreadableImageIsReportedAndNothingElseHappens) {
     std::filesystem::remove(imagePath);
     setText("HI");
     EXPECT_EQ(runHide(state, window), CommandOutcome::Failed);
-    EXPECT_EQ(window.calls(), (Calls{"load plaintext " + imagePath,
-                                     "message 16 HIDE: " + imagePath + ": No such file or directory"}));
+    EXPECT_EQ(window.calls(),
+              (Calls{"load plaintext " + imagePath, "message 16 HIDE: " + imagePath + ": No such file or directory"}));
     EXPECT_FALSE(std::filesystem::exists(cipherPath));
 }
 

@@ -1,6 +1,7 @@
 #include "carrier_fixtures.h"
 #include "commands.h"
 #include "fake_window.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace mirelith {
 namespace {
 
 using testing::FakeWindow;
-using testing::ScratchFolder;
+using testing::TempDir;
 using Calls = std::vector<std::string>;
 
 class RevealTest : public ::testing::Test {
@@ -23,15 +24,23 @@ protected:
         testing::writeBmp24(state.strCipherPath, width, height, colours);
     }
     Calls revealedCalls(const std::string& text) const {
-        return {"load cipher " + state.strCipherPath, "info cipher", "open cipher", "close cipher", "repaint cipher",
+        return {"load cipher " + state.strCipherPath,
+                "info cipher",
+                "open cipher",
+                "close cipher",
+                "repaint cipher",
                 "ciphertext " + text};
     }
     Calls refusedCalls(const std::string& message) const {
-        return {"load cipher " + state.strCipherPath, "info cipher", "open cipher",
-                "message 48 FIND MESSAGE IN BITMAP: " + message, "close cipher", "repaint cipher"};
+        return {"load cipher " + state.strCipherPath,
+                "info cipher",
+                "open cipher",
+                "message 48 FIND MESSAGE IN BITMAP: " + message,
+                "close cipher",
+                "repaint cipher"};
     }
 
-    ScratchFolder scratch;
+    TempDir scratch;
     FakeWindow window;
     WindowState state;
 };
@@ -87,19 +96,18 @@ std::string repeat(int n, const std::string& unit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, RevealHeaderTest,
-    ::testing::Values(HeaderCase{"plain", "ScB0002HI", true, "HI"},
-                      HeaderCase{"zero-length", "ScB0000junk", true, ""},
-                      HeaderCase{"no-digits", "ScBabcdHI", true, ""},
-                      HeaderCase{"blank-then-993", "ScB 993" + repeat(993, "x\r\n\xe9"), true, repeat(993, "x\r\n\xe9")},
-                      HeaderCase{"digits-then-text", "ScB12abHELLO WORLD!", true, "HELLO WORLD!"},
-                      HeaderCase{"bytes-kept-whole", std::string("ScB0004\0\xff\r\n", 11), true,
-                                 std::string("\0\xff\r\n", 4)},
-                      HeaderCase{"lower-case", "scb0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
-                      HeaderCase{"upper-case", "SCB0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
-                      HeaderCase{"first-letter-lower", "scB0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
-                      HeaderCase{"negative", "ScB-001HI", false, "MESSAGE LENGTH OUT OF RANGE"},
-                      HeaderCase{"past-993", "ScB0994HI", false, "MESSAGE LENGTH OUT OF RANGE"},
-                      HeaderCase{"four-nines", "ScB9999HI", false, "MESSAGE LENGTH OUT OF RANGE"}),
+    ::testing::Values(
+        HeaderCase{"plain", "ScB0002HI", true, "HI"}, HeaderCase{"zero-length", "ScB0000junk", true, ""},
+        HeaderCase{"no-digits", "ScBabcdHI", true, ""},
+        HeaderCase{"blank-then-993", "ScB 993" + repeat(993, "x\r\n\xe9"), true, repeat(993, "x\r\n\xe9")},
+        HeaderCase{"digits-then-text", "ScB12abHELLO WORLD!", true, "HELLO WORLD!"},
+        HeaderCase{"bytes-kept-whole", std::string("ScB0004\0\xff\r\n", 11), true, std::string("\0\xff\r\n", 4)},
+        HeaderCase{"lower-case", "scb0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
+        HeaderCase{"upper-case", "SCB0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
+        HeaderCase{"first-letter-lower", "scB0002HI", false, "BITMAP DOES NOT CONTAIN MESSAGE"},
+        HeaderCase{"negative", "ScB-001HI", false, "MESSAGE LENGTH OUT OF RANGE"},
+        HeaderCase{"past-993", "ScB0994HI", false, "MESSAGE LENGTH OUT OF RANGE"},
+        HeaderCase{"four-nines", "ScB9999HI", false, "MESSAGE LENGTH OUT OF RANGE"}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');

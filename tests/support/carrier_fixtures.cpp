@@ -1,11 +1,8 @@
 #include "carrier_fixtures.h"
 
 #include "bmp_file.h"
+#include "temp_dir.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace mirelith::testing {
@@ -35,7 +32,7 @@ std::vector<std::uint8_t> writeBmp24(const std::string& path, std::int32_t width
     if (Status saved = saveBmpFile(picture, path); !saved) {
         throw std::runtime_error(saved.message());
     }
-    return readFileBytes(path);
+    return readBytes(path);
 }
 
 std::vector<int> streamBitsOf(const std::string& text) {
@@ -84,26 +81,6 @@ void plantStream(std::vector<ColorRef>& colours, std::int32_t width, std::int32_
             }
         }
     }
-}
-
-std::vector<std::uint8_t> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirelith-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    root_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
-    std::filesystem::remove_all(root_, ignored);
 }
 
 } // namespace mirelith::testing

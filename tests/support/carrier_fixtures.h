@@ -25,20 +25,4 @@ void plantStream(std::vector<ColorRef>& colours, std::int32_t width, std::int32_
 // The bits of text, eight a character, least significant first.
 std::vector<int> streamBitsOf(const std::string& text);
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string path(const std::string& name) const { return root_ + "/" + name; }
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
-};
-
 } // namespace mirelith::testing

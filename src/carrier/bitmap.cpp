@@ -1,5 +1,7 @@
 #include "bitmap.h"
 
+#include "paged_file.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -24,6 +26,49 @@ std::size_t stride24(std::int32_t width) {
 }
 
 } // namespace
+
+Bitmap::Bitmap() = default;
+Bitmap::~Bitmap() = default;
+Bitmap::Bitmap(Bitmap&& other) noexcept = default;
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept = default;
+
+Bitmap::Bitmap(const Bitmap& other)
+    : width_(other.width_), height_(other.height_), bitsPerPixel_(other.bitsPerPixel_), raw_(other.raw_),
+      topDown_(other.topDown_), pixelOffset_(other.pixelOffset_), stride_(other.stride_), file_(other.file_),
+      colours_(other.colours_), paged_(other.paged_ ? other.paged_->clone() : nullptr) {}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) {
+        Bitmap copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Bitmap Bitmap::fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixelOffset, std::int32_t width,
+                               std::int32_t height, bool topDown) {
+    Bitmap b;
+    b.width_ = width;
+    b.height_ = height;
+    b.bitsPerPixel_ = 24;
+    b.topDown_ = topDown;
+    b.pixelOffset_ = pixelOffset;
+    b.stride_ = stride24(width);
+    b.paged_ = std::move(file);
+    return b;
+}
+
+ColorRef Bitmap::pagedPixel(std::int32_t x, std::int32_t y) const {
+    const std::uint64_t at = rawOffset(x, y);
+    return makeRgb(paged_->byte(at + 2), paged_->byte(at + 1), paged_->byte(at));
+}
+
+void Bitmap::setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour) {
+    const std::uint64_t at = rawOffset(x, y);
+    paged_->setByte(at, static_cast<std::uint8_t>(colour >> 16));
+    paged_->setByte(at + 1, static_cast<std::uint8_t>(colour >> 8));
+    paged_->setByte(at + 2, static_cast<std::uint8_t>(colour));
+}
 
 Bitmap Bitmap::fromRaw24(std::vector<std::uint8_t> file, std::size_t pixelOffset, std::int32_t width,
                          std::int32_t height, bool topDown) {
@@ -60,6 +105,9 @@ Bitmap Bitmap::fromColours(std::int32_t width, std::int32_t height, std::int16_t
 std::vector<std::uint8_t> Bitmap::encode() const {
     if (raw_) {
         return file_;
+    }
+    if (paged_) {
+        return paged_->contents();
     }
     if (isNull()) {
         return {};

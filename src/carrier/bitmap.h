@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace mirelith {
+
+class PagedFile;
 
 // 0x00BBGGRR, red in the lowest byte.
 using ColorRef = std::uint32_t;
@@ -25,16 +28,25 @@ struct BitmapInfo {
 // A picture: pixels addressed (x, y) from the top left.
 //
 // An uncompressed 24-bit file is held as its own bytes and its pixels are read and written in
-// place, so saving it gives back the same header and every byte it had. Any other kind is held
-// as decoded colours and saves as a plain bottom-up 24-bit file.
+// place, so saving it gives back the same header and every byte it had. It can also stay in its
+// open file, read a page at a time as pixels are touched, for pictures too big to read whole.
+// Any other kind is held as decoded colours and saves as a plain bottom-up 24-bit file.
 class Bitmap {
 public:
-    Bitmap() = default;
+    Bitmap();
+    ~Bitmap();
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
 
     // Takes the whole file; pixel rows start at pixelOffset, stride bytes apart, bottom row first
     // unless topDown. The caller has checked that every row lies inside file.
     static Bitmap fromRaw24(std::vector<std::uint8_t> file, std::size_t pixelOffset, std::int32_t width,
                             std::int32_t height, bool topDown);
+    // Like fromRaw24, but the bytes stay in file and are read as pixels are touched.
+    static Bitmap fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixelOffset, std::int32_t width,
+                                  std::int32_t height, bool topDown);
     // colours: width * height values, top row first.
     static Bitmap fromColours(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel,
                               std::vector<ColorRef> colours);
@@ -50,6 +62,9 @@ public:
             const std::uint8_t* p = rawPixel(x, y);
             return makeRgb(p[2], p[1], p[0]);
         }
+        if (paged_) {
+            return pagedPixel(x, y);
+        }
         return colours_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
     }
 
@@ -61,12 +76,18 @@ public:
             p[2] = static_cast<std::uint8_t>(colour);
             return;
         }
+        if (paged_) {
+            setPagedPixel(x, y, colour);
+            return;
+        }
         colours_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
             colour & 0xFFFFFFu;
     }
 
     // True when the picture holds its file's own bytes (uncompressed 24-bit).
     bool holdsFileBytes() const { return raw_; }
+    // The open file behind a paged picture, else null.
+    const PagedFile* pagedFile() const { return paged_.get(); }
     // The bytes a save writes: the file's own for a raw picture, else a fresh 24-bit BMP.
     std::vector<std::uint8_t> encode() const;
     // For raw pictures only: the held file bytes.
@@ -79,6 +100,8 @@ private:
     }
     const std::uint8_t* rawPixel(std::int32_t x, std::int32_t y) const { return file_.data() + rawOffset(x, y); }
     std::uint8_t* rawPixel(std::int32_t x, std::int32_t y) { return file_.data() + rawOffset(x, y); }
+    ColorRef pagedPixel(std::int32_t x, std::int32_t y) const;
+    void setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour);
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -89,6 +112,7 @@ private:
     std::size_t stride_ = 0;
     std::vector<std::uint8_t> file_;
     std::vector<ColorRef> colours_;
+    std::unique_ptr<PagedFile> paged_;
 };
 
 } // namespace mirelith

@@ -150,6 +150,10 @@ Status checkMasks(const std::array<std::uint32_t, 3>& masks, unsigned bpp, std::
 } // namespace
 
 Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::string_view name) {
+    return parseBmpHeader(file, file.size(), name);
+}
+
+Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::uint64_t fileSize, std::string_view name) {
     if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') {
         return fail(name, "not a BMP file");
     }
@@ -212,7 +216,7 @@ Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::string
     if (pixelOffset < headersEnd) {
         return fail(name, "bad pixel data offset " + std::to_string(pixelOffset));
     }
-    if (pixelOffset > file.size()) {
+    if (pixelOffset > fileSize) {
         return fail(name, "pixel data offset " + std::to_string(pixelOffset) + " is past the end of the file");
     }
     layout.pixelOffset = pixelOffset;
@@ -229,7 +233,7 @@ Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::string
         layout.paletteEntries = entries;
     }
 
-    const std::uint64_t available = file.size() - pixelOffset;
+    const std::uint64_t available = fileSize - pixelOffset;
     if (layout.coding == PixelCoding::Rle8 || layout.coding == PixelCoding::Rle4) {
         // A two-byte run paints at most 255 pixels, so a stream that covers the picture needs a
         // byte per 128 pixels; twice that leaves room for skips and stops a tiny file from

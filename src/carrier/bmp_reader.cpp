@@ -1,12 +1,15 @@
 #include "bmp_file.h"
 #include "bmp_header.h"
 #include "bmp_pixels.h"
+#include "paged_file.h"
 #include "posix_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +21,8 @@ namespace {
 constexpr std::size_t kChunkSize = std::size_t{8} << 20;
 // bfSize and bfOffBits are 32 bits wide; a larger file cannot be a BMP picture.
 constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
+// Enough for any header, masks and palette in front of the pixels.
+constexpr std::size_t kPrefixSize = 64 * 1024;
 
 Error failPath(const std::string& path, const std::string& reason) {
     return Error{path + ": " + reason};
@@ -49,7 +54,51 @@ Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name)
     return Error{std::string(name) + ": unknown pixel layout"};
 }
 
-Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump) {
+namespace {
+
+// Reads up to size bytes from the start of fd; fewer when the file is shorter.
+Result<std::size_t> readPrefix(int fd, std::uint8_t* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return Error{errnoText(errno)};
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+// An uncompressed 24-bit file kept in its open file; nothing when the file is of another kind.
+Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, std::uint64_t fileSize, const std::string& path) {
+    std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
+    Result<std::size_t> got = readPrefix(fd.get(), prefix.data(), prefix.size());
+    if (!got) {
+        return failPath(path, got.message());
+    }
+    prefix.resize(got.value());
+    Result<BmpLayout> parsed = parseBmpHeader(prefix, fileSize, path);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const BmpLayout& layout = parsed.value();
+    if (layout.coding != PixelCoding::Rgb24) {
+        return std::optional<Bitmap>();
+    }
+    auto paged = std::make_unique<PagedFile>(fd.release(), fileSize);
+    return std::optional<Bitmap>(
+        Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown));
+}
+
+} // namespace
+
+Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) {
         return failPath(path, errnoText(errno));
@@ -66,6 +115,15 @@ Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump) {
     }
     if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
         return failPath(path, "file is too large for a BMP picture");
+    }
+    if (mode == LoadMode::Paged) {
+        Result<std::optional<Bitmap>> paged = loadPaged(fd, static_cast<std::uint64_t>(st.st_size), path);
+        if (!paged) {
+            return paged.error();
+        }
+        if (paged.value()) {
+            return std::move(*paged.value());
+        }
     }
 
     // Reads at most the size fstat saw; a file that shrinks meanwhile gives what is left.

@@ -1,4 +1,5 @@
 #include "bmp_file.h"
+#include "paged_file.h"
 #include "posix_file.h"
 
 #include <algorithm>
@@ -85,6 +86,70 @@ void syncFolder(const std::string& dir) {
     }
 }
 
+// Copies the paged picture's file into fd inside the kernel, then writes its touched pages over
+// the copy. Returns an errno value, or -1 when the source no longer holds what was loaded.
+int writePaged(const PagedFile& source, int fd, const Pump& pump) {
+    if (source.readFailed()) {
+        return -1;
+    }
+    std::uint64_t done = 0;
+    bool inKernel = true;
+    std::vector<std::uint8_t> buffer;
+    while (done < source.size()) {
+        if (done > 0 && pump && !pump()) {
+            return ECANCELED;
+        }
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize * 8, source.size() - done));
+        ssize_t n = -1;
+        if (inKernel) {
+            loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
+            n = ::copy_file_range(source.fd(), &in, fd, &out, want, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                inKernel = false; // fall back to reading and writing below
+                continue;
+            }
+        } else {
+            buffer.resize(std::min(want, kChunkSize));
+            n = ::pread(source.fd(), buffer.data(), buffer.size(), static_cast<off_t>(done));
+            if (n > 0) {
+                errno = EIO; // what a short write without an error means here
+                if (::pwrite(fd, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(done)) != n) {
+                    return errno;
+                }
+            }
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return errno;
+        }
+        if (n == 0) {
+            return -1; // the file shrank since it was loaded
+        }
+        done += static_cast<std::uint64_t>(n);
+    }
+    int failure = 0;
+    source.forEachDirtyPage([&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
+        while (length > 0) {
+            const ssize_t n = ::pwrite(fd, data, length, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failure = n < 0 ? errno : EIO;
+                return false;
+            }
+            data += n;
+            at += static_cast<std::uint64_t>(n);
+            length -= static_cast<std::size_t>(n);
+        }
+        return true;
+    });
+    return failure;
+}
+
 } // namespace
 
 Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump) {
@@ -117,7 +182,9 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
 
     std::vector<std::uint8_t> encoded;
     std::span<const std::uint8_t> bytes;
-    if (picture.holdsFileBytes()) {
+    if (picture.pagedFile() != nullptr) {
+        // written straight from the picture's file below
+    } else if (picture.holdsFileBytes()) {
         bytes = picture.fileBytes();
     } else {
         encoded = picture.encode();
@@ -137,6 +204,13 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
         return failPath(path, errnoText(errno));
     }
 
+    if (const PagedFile* paged = picture.pagedFile(); paged != nullptr) {
+        if (const int failure = writePaged(*paged, fd.get(), pump); failure != 0) {
+            return failPath(path, failure < 0            ? "the picture's file changed on disk after it was loaded"
+                                  : failure == ECANCELED ? "cancelled"
+                                                         : errnoText(failure));
+        }
+    }
     for (std::size_t at = 0; at < bytes.size(); at += kChunkSize) {
         if (at > 0 && pump && !pump()) {
             return failPath(path, "cancelled");

@@ -2,8 +2,8 @@
 
 namespace mirelith {
 
-Status PictureBoxes::load(PictureBox box, const std::string& path, const Pump& pump) {
-    Result<Bitmap> loaded = loadBmpFile(path, pump);
+Status PictureBoxes::load(PictureBox box, const std::string& path, const Pump& pump, LoadMode mode) {
+    Result<Bitmap> loaded = loadBmpFile(path, pump, mode);
     if (!loaded) {
         return loaded.error();
     }

@@ -16,7 +16,7 @@ public:
     const Bitmap& picture(PictureBox box) const { return box == PictureBox::Plaintext ? plaintext_ : cipher_; }
 
     // Replaces the picture only when the file loads.
-    Status load(PictureBox box, const std::string& path, const Pump& pump = {});
+    Status load(PictureBox box, const std::string& path, const Pump& pump = {}, LoadMode mode = LoadMode::Whole);
     Status save(PictureBox box, const std::string& path, const Pump& pump = {}) const;
 
 private:

@@ -156,7 +156,7 @@ int info(const CliOptions& options, const Streams& io) {
     if (options.operands.size() != 1) {
         return usageError(io, "info takes IMAGE");
     }
-    Result<Bitmap> picture = loadBmpFile(options.operands[0]);
+    Result<Bitmap> picture = loadBmpFile(options.operands[0], {}, LoadMode::Paged);
     if (!picture) {
         return failure(io, picture.message());
     }

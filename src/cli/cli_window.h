@@ -14,7 +14,10 @@ class CliWindow : public WindowServices {
 public:
     CliWindow(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
-    Status loadPictureBox(PictureBox box, const std::string& path) override { return boxes_.load(box, path); }
+    // Large pictures stay in their files: a command touches only a few thousand pixels.
+    Status loadPictureBox(PictureBox box, const std::string& path) override {
+        return boxes_.load(box, path, {}, LoadMode::Paged);
+    }
     BitmapInfo readBitmapInfo(PictureBox box) override { return boxes_.picture(box).info(); }
     Bitmap& openPixelContext(PictureBox box) override { return boxes_.picture(box); }
     void closePixelContext(PictureBox) override {}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "window_services.h"
+
+#include <string>
+
+namespace mirelith::app {
+
+// The window's modal dialogs, behind one seam so tests can answer them without blocking.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // An OK-only message box; the icon follows style.
+    virtual void showMessage(const std::string& text, const std::string& title, MessageStyle style) = 0;
+    // A modal open dialog; initialName starts in its file-name field and filter is one extension
+    // such as ".bmp". Returns the chosen name, or "" when cancelled.
+    virtual std::string chooseOpenFile(const std::string& title, const std::string& initialName,
+                                       const std::string& filter) = 0;
+};
+
+} // namespace mirelith::app

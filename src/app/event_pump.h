@@ -1,0 +1,38 @@
+#pragma once
+
+#include "bmp_file.h"
+
+#include <chrono>
+#include <functional>
+
+namespace mirelith::app {
+
+// Lets the window answer during long work: handles pending events at most once an interval,
+// and tells the work to stop once the program is ending.
+class EventPump {
+public:
+    // Often enough to keep painting smooth, rarely enough to cost nothing next to the work.
+    static constexpr std::chrono::milliseconds kDefaultInterval{5};
+
+    // False once stop() has been called, before or during the events it handled.
+    bool pump();
+    // A Pump for the BMP file code.
+    Pump asPump() {
+        return [this] { return pump(); };
+    }
+
+    void stop() { stopped_ = true; }
+    bool stopped() const { return stopped_; }
+
+    void setInterval(std::chrono::milliseconds interval) { interval_ = interval; }
+    // Runs after each round of handled events, as if the user had acted then.
+    void setHook(std::function<void()> hook) { hook_ = std::move(hook); }
+
+private:
+    bool stopped_ = false;
+    std::chrono::milliseconds interval_ = kDefaultInterval;
+    std::chrono::steady_clock::time_point last_{};
+    std::function<void()> hook_;
+};
+
+} // namespace mirelith::app

@@ -1,0 +1,224 @@
+#include "frm_mirelith.h"
+
+#include "picture_box.h"
+#include "qt_dialogs.h"
+#include "qt_window_services.h"
+#include "text_box.h"
+#include "window_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace mirelith::app {
+namespace {
+
+constexpr int kClientWidth = 973;
+constexpr int kClientHeight = 642;
+constexpr int kMaxTypedKey = 26;
+
+// The form was laid out in twips, 15 to a pixel.
+QRect twips(int left, int top, int width, int height) {
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+// The designed family first; where it is missing the system's sans serif stands in.
+QFont designFont(qreal points, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The application's font with every property set, so a frame's font does not pass to the box.
+QFont toolkitFont() {
+    QFont font = QApplication::font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
+// A frame's caption sits on its top border, as the controls' places assume.
+QStyle* frameStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (!style) {
+            return QApplication::style();
+        }
+        // Outlives every window, and goes with the application.
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+template <typename Control> Control* place(Control* control, const char* name, const QRect& geometry) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* frame = place(new QGroupBox(caption, parent), name, geometry);
+    frame->setFont(designFont(9.75, true));
+    frame->setStyle(frameStyle());
+    return frame;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* button = place(new QPushButton(caption, parent), name, geometry);
+    button->setFont(designFont(8.25, true));
+    return button;
+}
+
+QPlainTextEdit* makeMessageBox(QWidget* parent, const char* name) {
+    auto* box = place(new QPlainTextEdit(parent), name, twips(240, 360, 5895, 3135));
+    box->setFont(toolkitFont());
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setTabChangesFocus(true);
+    return box;
+}
+
+QString versionCaption() {
+    return QStringLiteral("Mirelith Ver. %1.%2").arg(MIRELITH_VERSION_MAJOR).arg(MIRELITH_VERSION_MINOR);
+}
+
+} // namespace
+
+FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
+    createControls();
+    createMenus();
+    setControlTabOrder();
+    dialogs_ = dialogs ? dialogs : commonDialog1_;
+    services_ = std::make_unique<QtWindowServices>(
+        pictures_, WindowWidgets{txtKey_, txtPlaintext_, txtCiphertext_, picPlaintext_, picCipher_}, *dialogs_, pump_);
+    controller_ = std::make_unique<WindowController>(state_, *services_, *dialogs_);
+    connectControls();
+    setWindowTitle(versionCaption());
+    controller_->start();
+}
+
+FrmMirelith::~FrmMirelith() = default;
+
+void FrmMirelith::createControls() {
+    setObjectName(QStringLiteral("frmMirelith"));
+    setWindowTitle(QStringLiteral("Mirelith"));
+    // A fixed dialog-like window: title, system menu and close box, no minimize or maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    frame5_ = makeFrame(client, "Frame5", tr("Key"), twips(120, 240, 14295, 855));
+    txtKey_ = place(new QLineEdit(frame5_), "txtKey", twips(240, 360, 7695, 375));
+    txtKey_->setFont(designFont(9.75, false));
+    new KeyLengthValidator(kMaxTypedKey, txtKey_);
+    btnEncrypt_ = makeButton(frame5_, "btnEncrypt", tr("Encrypt"), twips(8280, 240, 2775, 495));
+    btnDecrypt_ = makeButton(frame5_, "btnDecrypt", tr("Decrypt"), twips(11280, 240, 2775, 495));
+
+    frame1_ = makeFrame(client, "Frame1", tr("Plaintext Message"), twips(120, 1320, 6375, 3735));
+    txtPlaintext_ = makeMessageBox(frame1_, "txtPlaintext");
+    frame2_ = makeFrame(client, "Frame2", tr("Ciphertext Message"), twips(120, 5760, 6375, 3735));
+    txtCiphertext_ = makeMessageBox(frame2_, "txtCiphertext");
+
+    frame3_ = makeFrame(client, "Frame3", tr("Plaintext Image"), twips(8040, 1320, 6375, 3735));
+    picPlaintext_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Plaintext), frame3_), "picPlaintext",
+                          twips(240, 360, 5895, 3135));
+    frame4_ = makeFrame(client, "Frame4", tr("Cipher Image"), twips(8040, 5760, 6375, 3735));
+    picCipher_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Cipher), frame4_), "picCipher",
+                       twips(120, 360, 5895, 3135));
+
+    command1_ = makeButton(client, "Command1", tr("Hide ==>"), twips(6600, 6840, 1335, 495));
+    btnReveal_ = makeButton(client, "btnReveal", tr("<== Reveal"), twips(6600, 7920, 1335, 495));
+
+    commonDialog1_ = new QtDialogs(this);
+    commonDialog1_->setObjectName(QStringLiteral("CommonDialog1"));
+}
+
+void FrmMirelith::createMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    auto addItem = [&](const QString& text, const char* name, void (FrmMirelith::*slot)()) {
+        QAction* action = file->addAction(text, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+    };
+    addItem(tr("&Open Plaintext File"), "mnuOpenPlaintext", &FrmMirelith::openPlaintextFile);
+    addItem(tr("Open Image File"), "OpenImageFile", &FrmMirelith::openImageFile);
+    addItem(tr("Open Cipher Image"), "mnuOpenCipherImage", &FrmMirelith::openCipherImage);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSep"));
+    addItem(tr("&Exit"), "mnuExit", &FrmMirelith::exitProgram);
+
+    // A menu title with no items, acting on nothing.
+    QAction* help = menuBar()->addAction(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+}
+
+void FrmMirelith::setControlTabOrder() {
+    // Frames and picture boxes take no focus, so the order runs over the rest by their places.
+    QWidget* const order[] = {txtPlaintext_, txtCiphertext_, command1_, btnReveal_, txtKey_, btnDecrypt_, btnEncrypt_};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+    txtPlaintext_->setFocus();
+}
+
+void FrmMirelith::connectControls() {
+    connect(txtPlaintext_, &QPlainTextEdit::textChanged, this, &FrmMirelith::plaintextChanged);
+    connect(btnEncrypt_, &QPushButton::clicked, this, &FrmMirelith::encryptMessage);
+    connect(btnDecrypt_, &QPushButton::clicked, this, &FrmMirelith::decryptMessage);
+    connect(command1_, &QPushButton::clicked, this, &FrmMirelith::hideMessage);
+    connect(btnReveal_, &QPushButton::clicked, this, &FrmMirelith::revealMessage);
+}
+
+void FrmMirelith::closeEvent(QCloseEvent* event) {
+    // Ends at once: a running command stops at its next pump, before it saves anything.
+    pump_.stop();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void FrmMirelith::openPlaintextFile() {
+    controller_->openPlaintextFile();
+}
+void FrmMirelith::openImageFile() {
+    controller_->openImageFile();
+}
+void FrmMirelith::openCipherImage() {
+    controller_->openCipherImage();
+}
+void FrmMirelith::exitProgram() {
+    close();
+}
+void FrmMirelith::encryptMessage() {
+    controller_->encrypt();
+}
+void FrmMirelith::decryptMessage() {
+    controller_->decrypt();
+}
+void FrmMirelith::hideMessage() {
+    controller_->hide();
+}
+void FrmMirelith::revealMessage() {
+    controller_->reveal();
+}
+void FrmMirelith::plaintextChanged() {
+    controller_->plaintextChanged();
+}
+
+} // namespace mirelith::app

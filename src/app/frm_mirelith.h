@@ -1,0 +1,80 @@
+#pragma once
+
+#include "event_pump.h"
+#include "picture_boxes.h"
+#include "window_state.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace mirelith::app {
+
+class Dialogs;
+class PictureBoxWidget;
+class QtDialogs;
+class QtWindowServices;
+class WindowController;
+
+// The main window: key bar, message boxes, the two pictures, Hide and Reveal.
+class FrmMirelith : public QMainWindow {
+    Q_OBJECT
+public:
+    // dialogs answers the message boxes and file choices; by default the window's own Qt dialogs.
+    explicit FrmMirelith(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~FrmMirelith() override;
+
+    const WindowState& state() const { return state_; }
+    EventPump& eventPump() { return pump_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void openPlaintextFile();
+    void openImageFile();
+    void openCipherImage();
+    void exitProgram();
+    void encryptMessage();
+    void decryptMessage();
+    void hideMessage();
+    void revealMessage();
+    void plaintextChanged();
+
+private:
+    void createControls();
+    void createMenus();
+    void setControlTabOrder();
+    void connectControls();
+
+    WindowState state_;
+    PictureBoxes pictures_;
+    EventPump pump_;
+
+    QGroupBox* frame5_ = nullptr;
+    QLineEdit* txtKey_ = nullptr;
+    QPushButton* btnEncrypt_ = nullptr;
+    QPushButton* btnDecrypt_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QPlainTextEdit* txtPlaintext_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    QPlainTextEdit* txtCiphertext_ = nullptr;
+    QGroupBox* frame3_ = nullptr;
+    PictureBoxWidget* picPlaintext_ = nullptr;
+    QGroupBox* frame4_ = nullptr;
+    PictureBoxWidget* picCipher_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QPushButton* btnReveal_ = nullptr;
+    QtDialogs* commonDialog1_ = nullptr;
+
+    Dialogs* dialogs_ = nullptr;
+    std::unique_ptr<QtWindowServices> services_;
+    std::unique_ptr<WindowController> controller_;
+};
+
+} // namespace mirelith::app

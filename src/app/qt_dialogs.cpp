@@ -1,0 +1,60 @@
+#include "qt_dialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace mirelith::app {
+namespace {
+
+QMessageBox::Icon iconFor(MessageStyle style) {
+    switch (style) {
+    case MessageStyle::Error:
+        return QMessageBox::Critical;
+    case MessageStyle::Warning:
+        return QMessageBox::Warning;
+    case MessageStyle::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QString nameFilterFor(const std::string& filter) {
+    const QString extension = QString::fromStdString(filter);
+    if (extension.isEmpty()) {
+        return QStringLiteral("All files (*)");
+    }
+    const QString pattern = extension.startsWith(u'.') ? u'*' + extension : extension;
+    return QStringLiteral("%1 (%2)").arg(extension, pattern);
+}
+
+QtDialogs::QtDialogs(QWidget* window) : QObject(window), window_(window) {}
+
+void QtDialogs::showMessage(const std::string& text, const std::string& title, MessageStyle style) {
+    // Messages carry file paths, which are in the file-name encoding.
+    QMessageBox box(iconFor(style), QString::fromLocal8Bit(title), QString::fromLocal8Bit(text), QMessageBox::Ok,
+                    window_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+std::string QtDialogs::chooseOpenFile(const std::string& title, const std::string& initialName,
+                                      const std::string& filter) {
+    QFileDialog dialog(window_, QString::fromStdString(title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name that does not exist is handed back, and opening it reports why it failed.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog shows the initial name in its file-name field; native ones may not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(nameFilterFor(filter));
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initialName)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+} // namespace mirelith::app

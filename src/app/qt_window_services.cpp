@@ -1,0 +1,80 @@
+#include "qt_window_services.h"
+
+#include <QWidget>
+
+namespace mirelith::app {
+
+QtWindowServices::QtWindowServices(PictureBoxes& pictures, const WindowWidgets& widgets, Dialogs& dialogs,
+                                   EventPump& pump)
+    : pictures_(pictures), widgets_(widgets), dialogs_(dialogs), pump_(pump), key_(widgets.key),
+      plaintext_(widgets.plaintext), ciphertext_(widgets.ciphertext) {}
+
+QWidget* QtWindowServices::pictureWidget(PictureBox box) const {
+    return box == PictureBox::Plaintext ? widgets_.plaintextPicture : widgets_.cipherPicture;
+}
+
+Status QtWindowServices::loadPictureBox(PictureBox box, const std::string& path) {
+    // A 24-bit picture stays in its file and is read as it is shown or changed, so a huge one
+    // opens at once; other kinds are read whole, letting events through between chunks.
+    Status loaded = pictures_.load(box, path, pump_.asPump(), LoadMode::Paged);
+    if (loaded) {
+        repaintPictureBox(box);
+    }
+    return loaded;
+}
+
+BitmapInfo QtWindowServices::readBitmapInfo(PictureBox box) {
+    return pictures_.picture(box).info();
+}
+
+Bitmap& QtWindowServices::openPixelContext(PictureBox box) {
+    return pictures_.picture(box);
+}
+
+// The pixels are the picture's own; there is nothing to hand back.
+void QtWindowServices::closePixelContext(PictureBox) {}
+
+void QtWindowServices::repaintPictureBox(PictureBox box) {
+    pictureWidget(box)->update();
+}
+
+Status QtWindowServices::savePictureFile(PictureBox box, const std::string& path) {
+    return pictures_.save(box, path, pump_.asPump());
+}
+
+void QtWindowServices::showMessage(const std::string& text, const std::string& title, MessageStyle style) {
+    if (pump_.stopped()) {
+        return;
+    }
+    dialogs_.showMessage(text, title, style);
+}
+
+bool QtWindowServices::pumpEvents() {
+    return pump_.pump();
+}
+
+std::string QtWindowServices::plaintextText() {
+    return plaintext_.text();
+}
+
+void QtWindowServices::setCiphertextText(const std::string& text) {
+    ciphertext_.setText(text);
+}
+
+std::string QtWindowServices::keyText() {
+    return key_.text();
+}
+
+void QtWindowServices::setKeyText(const std::string& text) {
+    key_.setText(text);
+}
+
+void QtWindowServices::setPlaintextText(const std::string& text) {
+    plaintext_.setText(text);
+}
+
+std::string QtWindowServices::ciphertextText() {
+    return ciphertext_.text();
+}
+
+} // namespace mirelith::app

@@ -1,0 +1,76 @@
+#include "text_box.h"
+
+#include "cp1252.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace mirelith::app {
+
+std::string boxTextToBytes(const QString& raw) {
+    QString text;
+    text.reserve(raw.size());
+    for (QChar c : raw) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') {
+            text.append(u"\r\n");
+        } else {
+            text.append(c);
+        }
+    }
+    return encodeCp1252(text);
+}
+
+QString bytesToBoxText(std::string_view bytes) {
+    QString text = decodeCp1252(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// toPlainText() would turn a no-break space (code 160) into a plain one; the raw text keeps it.
+std::string TextBox::text() const {
+    return boxTextToBytes(edit_->document()->toRawText());
+}
+
+void TextBox::setText(std::string_view bytes) {
+    edit_->setPlainText(bytesToBoxText(bytes));
+}
+
+std::string LineBox::text() const {
+    return encodeCp1252(edit_->text());
+}
+
+void LineBox::setText(std::string_view bytes) {
+    // setText() runs the validator too, which is there for the user's edits only.
+    const QValidator* validator = edit_->validator();
+    edit_->setValidator(nullptr);
+    edit_->setText(decodeCp1252(bytes));
+    edit_->setValidator(validator);
+}
+
+KeyLengthValidator::KeyLengthValidator(int maxTyped, QLineEdit* edit) : QValidator(edit), maxTyped_(maxTyped) {
+    acceptedLength_ = edit->text().size();
+    // setText() skips the validator, so the length is followed through the change signal.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { acceptedLength_ = text.size(); });
+    edit->setValidator(this);
+}
+
+QValidator::State KeyLengthValidator::validate(QString& input, int& pos) const {
+    const qsizetype allowed = std::max<qsizetype>(maxTyped_, acceptedLength_);
+    const qsizetype excess = input.size() - allowed;
+    if (excess <= 0) {
+        return Acceptable;
+    }
+    // Typed and pasted text ends at the cursor: keep only as much of it as fits.
+    if (pos < excess) {
+        return Invalid;
+    }
+    input.remove(pos - excess, excess);
+    pos -= static_cast<int>(excess);
+    return Acceptable;
+}
+
+} // namespace mirelith::app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QValidator>
+
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace mirelith::app {
+
+// The box's own text as single-byte text: each line break (a paragraph or line separator)
+// becomes "\r\n".
+std::string boxTextToBytes(const QString& raw);
+
+// Single-byte text as the box holds it. "\r\n", a lone "\r" and a lone "\n" each become one
+// line break, so a lone CR or LF reads back as "\r\n".
+QString bytesToBoxText(std::string_view bytes);
+
+// A multi-line text box seen as single-byte text, the only place where line breaks and the
+// code page are converted.
+class TextBox {
+public:
+    explicit TextBox(QPlainTextEdit* edit) : edit_(edit) {}
+
+    std::string text() const;
+    // One write, so the box's change signal fires once.
+    void setText(std::string_view bytes);
+
+private:
+    QPlainTextEdit* edit_;
+};
+
+// A one-line text box seen as single-byte text.
+class LineBox {
+public:
+    explicit LineBox(QLineEdit* edit) : edit_(edit) {}
+
+    std::string text() const;
+    void setText(std::string_view bytes);
+
+private:
+    QLineEdit* edit_;
+};
+
+// Lets the user type or paste no more than a limit of characters, while text the program
+// writes keeps every character (QLineEdit::setMaxLength would cut it). A program write must
+// take the validator off while it sets the text, as LineBox does.
+class KeyLengthValidator : public QValidator {
+    Q_OBJECT
+public:
+    KeyLengthValidator(int maxTyped, QLineEdit* edit);
+
+    State validate(QString& input, int& pos) const override;
+
+private:
+    int maxTyped_;
+    // The length the box had before the edit being checked; program writes may exceed the limit.
+    qsizetype acceptedLength_ = 0;
+};
+
+} // namespace mirelith::app

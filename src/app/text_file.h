@@ -1,0 +1,12 @@
+#pragma once
+
+#include "result.h"
+
+#include <string>
+
+namespace mirelith::app {
+
+// Every byte of the file as it is, nothing interpreted. Errors read "<path>: <reason>".
+Result<std::string> readTextFile(const std::string& path);
+
+} // namespace mirelith::app

@@ -1,0 +1,131 @@
+#include "window_controller.h"
+
+#include "key_alphabet.h"
+#include "substitution.h"
+#include "text_case.h"
+#include "text_file.h"
+
+namespace mirelith::app {
+namespace {
+
+constexpr const char* kPlaintextTitle = "Open Plaintext File";
+constexpr const char* kImageTitle = "Open Image File";
+constexpr const char* kCipherTitle = "Open Mirelith File";
+constexpr const char* kTextPattern = "*.txt";
+constexpr const char* kImagePattern = "*.bmp";
+
+// The dialog hands back its initial name when the user accepted it untouched.
+bool isCancel(const std::string& name, const char* initialName) {
+    return name.empty() || name == initialName;
+}
+
+} // namespace
+
+class WindowController::WorkGuard {
+public:
+    explicit WorkGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~WorkGuard() { flag_ = false; }
+    WorkGuard(const WorkGuard&) = delete;
+    WorkGuard& operator=(const WorkGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+void WindowController::start() {
+    state_.strImagePath.clear();
+    state_.strCipherPath.clear();
+    state_.strPayload.clear();
+    state_.strKeyAlphabet.clear();
+    state_.intBits.fill(0);
+}
+
+void WindowController::plaintextChanged() {
+    state_.strPayload = toUpperAscii(view_.plaintextText());
+}
+
+void WindowController::openPlaintextFile() {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    const std::string name = dialogs_.chooseOpenFile(kPlaintextTitle, kTextPattern, ".txt");
+    if (isCancel(name, kTextPattern)) {
+        return;
+    }
+    view_.setPlaintextText({});
+    Result<std::string> text = readTextFile(name);
+    if (!text) {
+        view_.showMessage(text.message(), kPlaintextTitle, MessageStyle::Error);
+        return;
+    }
+    view_.setPlaintextText(text.value());
+    plaintextChanged();
+}
+
+void WindowController::openImageFile() {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    state_.strImagePath = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
+    if (isCancel(state_.strImagePath, kImagePattern)) {
+        state_.strImagePath.clear();
+        return;
+    }
+    state_.strCipherPath = cipherPathFor(state_.strImagePath);
+    if (Status loaded = view_.loadPictureBox(PictureBox::Plaintext, state_.strImagePath); !loaded) {
+        view_.showMessage(loaded.message(), kImageTitle, MessageStyle::Error);
+    }
+}
+
+void WindowController::openCipherImage() {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    state_.strCipherPath = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
+    if (isCancel(state_.strCipherPath, kImagePattern)) {
+        state_.strCipherPath.clear();
+        return;
+    }
+    if (Status loaded = view_.loadPictureBox(PictureBox::Cipher, state_.strCipherPath); !loaded) {
+        view_.showMessage(loaded.message(), kCipherTitle, MessageStyle::Error);
+    }
+}
+
+void WindowController::encrypt() {
+    if (busy()) {
+        return;
+    }
+    state_.strKeyAlphabet = BuildKeyAlphabet(view_.keyText());
+    view_.setKeyText(state_.strKeyAlphabet);
+    const std::string ciphertext = EncryptMessage(view_.plaintextText(), state_.strKeyAlphabet);
+    view_.setCiphertextText(ciphertext);
+    state_.strPayload = ciphertext;
+}
+
+void WindowController::decrypt() {
+    if (busy()) {
+        return;
+    }
+    state_.strKeyAlphabet = BuildKeyAlphabet(view_.keyText());
+    view_.setKeyText(state_.strKeyAlphabet);
+    view_.setPlaintextText(DecryptMessage(view_.ciphertextText(), state_.strKeyAlphabet));
+}
+
+CommandOutcome WindowController::hide() {
+    if (busy()) {
+        return CommandOutcome::Aborted;
+    }
+    return runHide(state_, view_);
+}
+
+CommandOutcome WindowController::reveal() {
+    if (busy()) {
+        return CommandOutcome::Aborted;
+    }
+    return runReveal(state_, view_);
+}
+
+} // namespace mirelith::app

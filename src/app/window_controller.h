@@ -1,0 +1,42 @@
+#pragma once
+
+#include "commands.h"
+#include "dialogs.h"
+#include "window_state.h"
+#include "window_view.h"
+
+namespace mirelith::app {
+
+// The window's steps, one a menu item, button or text change, on the window's state. Knows
+// no widget: the window hands each event over at once.
+class WindowController {
+public:
+    WindowController(WindowState& state, WindowView& view, Dialogs& dialogs)
+        : state_(state), view_(view), dialogs_(dialogs) {}
+
+    // Both paths, payload, key alphabet and bit buffer start empty.
+    void start();
+    // Called for every change of the plaintext box, typed or written.
+    void plaintextChanged();
+
+    void openPlaintextFile();
+    void openImageFile();
+    void openCipherImage();
+    void encrypt();
+    void decrypt();
+    CommandOutcome hide();
+    CommandOutcome reveal();
+
+    // Hide, Reveal or a file step is under way, with events let through; others must wait.
+    bool busy() const { return state_.commandRunning || working_; }
+
+private:
+    class WorkGuard;
+
+    WindowState& state_;
+    WindowView& view_;
+    Dialogs& dialogs_;
+    bool working_ = false;
+};
+
+} // namespace mirelith::app

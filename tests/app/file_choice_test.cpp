@@ -1,0 +1,307 @@
+#include "carrier_fixtures.h"
+#include "temp_dir.h"
+#include "window_fixture.h"
+
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace mirelith;
+using mirelith::testing::TempDir;
+using mirelith::testing::WindowFixture;
+
+namespace {
+
+void writeFile(const std::string& path, const QByteArray& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+}
+
+// The colour a picture box shows at x, y, as 0x00BBGGRR.
+ColorRef shownAt(const QImage& image, int x, int y) {
+    const QRgb rgb = image.pixel(x, y);
+    return makeRgb(static_cast<unsigned>(qRed(rgb)), static_cast<unsigned>(qGreen(rgb)),
+                   static_cast<unsigned>(qBlue(rgb)));
+}
+
+} // namespace
+
+class FileChoiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        scratch = std::make_unique<TempDir>();
+        f = std::make_unique<WindowFixture>();
+    }
+    void cleanup() {
+        f.reset();
+        scratch.reset();
+    }
+
+    void dialogIsAskedAsDesigned_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("initialName");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("plaintext") << "mnuOpenPlaintext"
+                                   << "Open Plaintext File"
+                                   << "*.txt"
+                                   << ".txt";
+        QTest::newRow("image") << "OpenImageFile"
+                               << "Open Image File"
+                               << "*.bmp"
+                               << ".bmp";
+        QTest::newRow("cipher") << "mnuOpenCipherImage"
+                                << "Open Mirelith File"
+                                << "*.bmp"
+                                << ".bmp";
+    }
+    void dialogIsAskedAsDesigned() {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, initialName);
+        QFETCH(QString, filter);
+        f->trigger(action.toLatin1().constData());
+        QCOMPARE(f->dialogs.choices.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(f->dialogs.choices[0].title), title);
+        QCOMPARE(QString::fromStdString(f->dialogs.choices[0].initialName), initialName);
+        QCOMPARE(QString::fromStdString(f->dialogs.choices[0].filter), filter);
+    }
+
+    // Both an empty name and the untouched initial name count as no choice.
+    void cancelKeepsWhatTheRulesKeep_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("imagePathCleared");
+        QTest::addColumn<bool>("cipherPathCleared");
+        QTest::newRow("plaintext, empty") << "mnuOpenPlaintext"
+                                          << "" << false << false;
+        QTest::newRow("plaintext, *.txt") << "mnuOpenPlaintext"
+                                          << "*.txt" << false << false;
+        QTest::newRow("image, empty") << "OpenImageFile"
+                                      << "" << true << false;
+        QTest::newRow("image, *.bmp") << "OpenImageFile"
+                                      << "*.bmp" << true << false;
+        QTest::newRow("cipher, empty") << "mnuOpenCipherImage"
+                                       << "" << false << true;
+        QTest::newRow("cipher, *.bmp") << "mnuOpenCipherImage"
+                                       << "*.bmp" << false << true;
+    }
+    void cancelKeepsWhatTheRulesKeep() {
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        QFETCH(bool, imagePathCleared);
+        QFETCH(bool, cipherPathCleared);
+        const std::string image = scratch->path("sea.bmp");
+        const std::string other = scratch->path("other.bmp");
+        testing::writeBmp24(image, 4, 3, testing::noisyColours(4, 3, 1));
+        testing::writeBmp24(other, 5, 2, testing::noisyColours(5, 2, 2));
+        f->choose("OpenImageFile", image);
+        f->choose("mnuOpenCipherImage", other);
+        QTest::keyClicks(f->plaintext(), QStringLiteral("kept"));
+        const QImage plainBefore = f->shown("picPlaintext");
+        const QImage cipherBefore = f->shown("picCipher");
+
+        f->choose(action.toLatin1().constData(), answer.toStdString());
+
+        QCOMPARE(f->state().strImagePath, imagePathCleared ? std::string() : image);
+        QCOMPARE(f->state().strCipherPath, cipherPathCleared ? std::string() : other);
+        QCOMPARE(f->shown("picPlaintext"), plainBefore);
+        QCOMPARE(f->shown("picCipher"), cipherBefore);
+        QCOMPARE(f->plaintextBytes(), std::string("kept"));
+        QCOMPARE(f->state().strPayload, std::string("KEPT"));
+        QVERIFY(f->dialogs.messages.empty());
+    }
+
+    void imageSetsBothPathsAndShowsPicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cipherName");
+        QTest::newRow("bmp") << "sea.bmp"
+                             << "seab.bmp";
+        QTest::newRow("capitals") << "SEA.BMP"
+                                  << "SEAb.bmp";
+        QTest::newRow("four-letter extension") << "photo.jpeg"
+                                               << "photo.b.bmp";
+        QTest::newRow("dots in the name") << "two.dots.bmp"
+                                          << "two.dotsb.bmp";
+    }
+    void imageSetsBothPathsAndShowsPicture() {
+        QFETCH(QString, name);
+        QFETCH(QString, cipherName);
+        const std::string path = scratch->path(name.toStdString());
+        const std::vector<ColorRef> colours = testing::noisyColours(6, 4);
+        testing::writeBmp24(path, 6, 4, colours);
+        const QImage cipherBefore = f->shown("picCipher");
+
+        f->choose("OpenImageFile", path);
+
+        QCOMPARE(f->state().strImagePath, path);
+        QCOMPARE(f->state().strCipherPath, scratch->path(cipherName.toStdString()));
+        const QImage shown = f->shown("picPlaintext");
+        QCOMPARE(shownAt(shown, 0, 0), colours[0]);
+        QCOMPARE(shownAt(shown, 5, 3), colours[23]);
+        QCOMPARE(f->shown("picCipher"), cipherBefore);
+        QVERIFY(f->dialogs.messages.empty());
+    }
+
+    void cipherImageShowsPicture() {
+        const std::string path = scratch->path("seab.bmp");
+        const std::vector<ColorRef> colours = testing::noisyColours(3, 2, 7);
+        testing::writeBmp24(path, 3, 2, colours);
+        f->choose("mnuOpenCipherImage", path);
+        QCOMPARE(f->state().strCipherPath, path);
+        QCOMPARE(f->state().strImagePath, std::string());
+        QCOMPARE(shownAt(f->shown("picCipher"), 2, 1), colours[5]);
+    }
+
+    void cipherCancelClearsPathSetByImage() {
+        const std::string image = scratch->path("sea.bmp");
+        testing::writeBmp24(image, 2, 2, testing::noisyColours(2, 2));
+        f->choose("OpenImageFile", image);
+        QCOMPARE(f->state().strCipherPath, scratch->path("seab.bmp"));
+        f->choose("mnuOpenCipherImage", "");
+        QCOMPARE(f->state().strCipherPath, std::string());
+        QCOMPARE(f->state().strImagePath, image);
+    }
+
+    void textFileFillsBoxByteForByte_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("abc") << QByteArray("abc") << QByteArray("abc") << QByteArray("ABC");
+        QTest::newRow("empty file") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("two lines") << QByteArray("two\r\nlines") << QByteArray("two\r\nlines")
+                                   << QByteArray("TWO\r\nLINES");
+        QTest::newRow("LF line break") << QByteArray("lf\nonly") << QByteArray("lf\r\nonly")
+                                       << QByteArray("LF\r\nONLY");
+        const QByteArray controls("tab\tnul\0end", 11);
+        QTest::newRow("tab and NUL kept") << controls << controls << QByteArray("TAB\tNUL\0END", 11);
+        QTest::newRow("high codes") << QByteArray("\x80\xE9z\xFF") << QByteArray("\x80\xE9z\xFF")
+                                    << QByteArray("\x80\xE9Z\xFF");
+    }
+    void textFileFillsBoxByteForByte() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, box);
+        QFETCH(QByteArray, payload);
+        QTest::keyClicks(f->plaintext(), QStringLiteral("old text"));
+        const std::string path = scratch->path("message.txt");
+        writeFile(path, file);
+        f->choose("mnuOpenPlaintext", path);
+        QCOMPARE(QByteArray::fromStdString(f->plaintextBytes()), box);
+        QCOMPARE(QByteArray::fromStdString(f->state().strPayload), payload);
+        QVERIFY(f->dialogs.messages.empty());
+    }
+
+    void everyCodeThroughTheWindow() {
+        QByteArray file;
+        QByteArray payload;
+        for (int code = 0; code < 256; ++code) {
+            if (code == '\r' || code == '\n') {
+                continue;
+            }
+            file.append(static_cast<char>(code));
+            payload.append(static_cast<char>(code >= 'a' && code <= 'z' ? code - 32 : code));
+        }
+        file.append("\r\n");
+        payload.append("\r\n");
+        const std::string path = scratch->path("codes.txt");
+        writeFile(path, file);
+        f->choose("mnuOpenPlaintext", path);
+        QCOMPARE(QByteArray::fromStdString(f->plaintextBytes()), file);
+        QCOMPARE(QByteArray::fromStdString(f->state().strPayload), payload);
+    }
+
+    void secondFileReplacesFirst() {
+        writeFile(scratch->path("first.txt"), "first file\r\nwith two lines");
+        writeFile(scratch->path("second.txt"), "abc");
+        f->choose("mnuOpenPlaintext", scratch->path("first.txt"));
+        f->choose("mnuOpenPlaintext", scratch->path("second.txt"));
+        QCOMPARE(f->plaintextBytes(), std::string("abc"));
+        QCOMPARE(f->state().strPayload, std::string("ABC"));
+    }
+
+    // The box is emptied before the read, and stays empty when the read fails.
+    void unreadableTextFileReported_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "nope.txt" << false << "No such file or directory";
+        QTest::newRow("folder") << "notes.txt" << true << "Is a directory";
+    }
+    void unreadableTextFileReported() {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        const std::string path = scratch->path(name.toStdString());
+        if (folder) {
+            std::filesystem::create_directory(path);
+        }
+        QTest::keyClicks(f->plaintext(), QStringLiteral("old"));
+        f->choose("mnuOpenPlaintext", path);
+        QCOMPARE(f->plaintextBytes(), std::string());
+        QCOMPARE(f->state().strPayload, std::string());
+        QCOMPARE(f->dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f->dialogs.messages[0].style, MessageStyle::Error);
+        QCOMPARE(f->dialogs.messages[0].title, std::string("Open Plaintext File"));
+        QCOMPARE(QString::fromStdString(f->dialogs.messages[0].text), QString::fromStdString(path) + ": " + reason);
+    }
+
+    void unreadablePictureReported_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("image missing") << "OpenImageFile"
+                                       << "Open Image File" << false;
+        QTest::newRow("image not a BMP") << "OpenImageFile"
+                                         << "Open Image File" << true;
+        QTest::newRow("cipher missing") << "mnuOpenCipherImage"
+                                        << "Open Mirelith File" << false;
+        QTest::newRow("cipher not a BMP") << "mnuOpenCipherImage"
+                                          << "Open Mirelith File" << true;
+    }
+    void unreadablePictureReported() {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(bool, exists);
+        const std::string good = scratch->path("good.bmp");
+        testing::writeBmp24(good, 3, 3, testing::noisyColours(3, 3));
+        f->choose("OpenImageFile", good);
+        f->choose("mnuOpenCipherImage", good);
+        const QImage plainBefore = f->shown("picPlaintext");
+        const QImage cipherBefore = f->shown("picCipher");
+        const std::string bad = scratch->path("bad.bmp");
+        if (exists) {
+            writeFile(bad, "plain words, no picture");
+        }
+
+        f->choose(action.toLatin1().constData(), bad);
+
+        QCOMPARE(f->dialogs.messages.size(), std::size_t{1});
+        const auto& message = f->dialogs.messages[0];
+        QCOMPARE(message.style, MessageStyle::Error);
+        QCOMPARE(QString::fromStdString(message.title), title);
+        const std::string prefix = bad + ": ";
+        QVERIFY2(message.text.size() > prefix.size() && message.text.compare(0, prefix.size(), prefix) == 0,
+                 message.text.c_str());
+        if (!exists) {
+            QCOMPARE(message.text, prefix + "No such file or directory");
+        }
+        if (action == "OpenImageFile") {
+            QCOMPARE(f->state().strImagePath, bad);
+            QCOMPARE(f->state().strCipherPath, scratch->path("badb.bmp"));
+        } else {
+            QCOMPARE(f->state().strImagePath, good);
+            QCOMPARE(f->state().strCipherPath, bad);
+        }
+        QCOMPARE(f->shown("picPlaintext"), plainBefore);
+        QCOMPARE(f->shown("picCipher"), cipherBefore);
+    }
+
+private:
+    std::unique_ptr<TempDir> scratch;
+    std::unique_ptr<WindowFixture> f;
+};
+
+QTEST_MAIN(FileChoiceTest)
+#include "file_choice_test.moc"

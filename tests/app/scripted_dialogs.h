@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace mirelith::testing {
+
+// Dialogs that answer from a script and record what was asked, so no test waits on a window.
+class ScriptedDialogs : public app::Dialogs {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        MessageStyle style;
+    };
+    struct Choice {
+        std::string title;
+        std::string initialName;
+        std::string filter;
+    };
+
+    void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    // The next scripted answer; "" (cancelled) when the script has run out.
+    std::string chooseOpenFile(const std::string& title, const std::string& initialName,
+                               const std::string& filter) override;
+
+    std::deque<std::string> answers;
+    std::vector<Message> messages;
+    std::vector<Choice> choices;
+};
+
+} // namespace mirelith::testing

@@ -3,6 +3,7 @@
 #include "picture_box.h"
 #include "qt_dialogs.h"
 #include "qt_window_services.h"
+#include "taskbar_hint.h"
 #include "text_box.h"
 #include "window_controller.h"
 
@@ -191,6 +192,14 @@ void FrmMirelith::closeEvent(QCloseEvent* event) {
     pump_.stop();
     event->accept();
     QCoreApplication::quit();
+}
+
+void FrmMirelith::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        keepOutOfTaskbar(*this);
+    }
 }
 
 void FrmMirelith::openPlaintextFile() {

@@ -34,6 +34,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void openPlaintextFile();
@@ -73,6 +74,7 @@ private:
     QtDialogs* commonDialog1_ = nullptr;
 
     Dialogs* dialogs_ = nullptr;
+    bool shownOnce_ = false;
     std::unique_ptr<QtWindowServices> services_;
     std::unique_ptr<WindowController> controller_;
 };

@@ -1,0 +1,109 @@
+// Any bytes: decoding fails with a message naming the input, or gives a picture whose every pixel
+// survives encoding and decoding again. A picture held as its file's bytes writes its pixels
+// into those bytes only.
+#include "bmp_file.h"
+#include "fuzz_check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace mirelith;
+
+std::vector<ColorRef> pixelsOf(const Bitmap& picture) {
+    std::vector<ColorRef> out;
+    out.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            out.push_back(picture.pixel(x, y));
+        }
+    }
+    return out;
+}
+
+void fill(Bitmap& picture, ColorRef colour) {
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, colour);
+        }
+    }
+}
+
+std::uint32_t readLe32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Painting every pixel black and then white shows which bytes are pixel bytes: exactly three a
+// pixel, none before the pixel data offset, and every other byte as the file had it.
+void checkPixelBytesOnly(const Bitmap& decoded, const std::vector<std::uint8_t>& input,
+                         const std::vector<ColorRef>& pixels) {
+    Bitmap painted = decoded;
+    fill(painted, makeRgb(0, 0, 0));
+    const std::vector<std::uint8_t> black = painted.encode();
+    fill(painted, makeRgb(255, 255, 255));
+    FUZZ_CHECK(painted.pixel(painted.width() - 1, painted.height() - 1) == makeRgb(255, 255, 255));
+    const std::vector<std::uint8_t> white = painted.encode();
+    FUZZ_CHECK(black.size() == input.size() && white.size() == input.size());
+
+    const std::size_t pixelOffset = readLe32(input, 10);
+    std::size_t pixelBytes = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (black[i] == white[i]) {
+            FUZZ_CHECK(black[i] == input[i]);
+        } else {
+            FUZZ_CHECK(i >= pixelOffset && black[i] == 0 && white[i] == 0xFF);
+            ++pixelBytes;
+        }
+    }
+    FUZZ_CHECK(pixelBytes == pixels.size() * 3);
+
+    // Putting the colours back gives the file back.
+    std::size_t i = 0;
+    for (std::int32_t y = 0; y < painted.height(); ++y) {
+        for (std::int32_t x = 0; x < painted.width(); ++x) {
+            painted.setPixel(x, y, pixels[i++]);
+        }
+    }
+    FUZZ_CHECK(painted.encode() == input);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> input(data, data + size);
+    const Result<Bitmap> decoded = decodeBmp(input, "input");
+    if (!decoded) {
+        const std::string& message = decoded.message();
+        FUZZ_CHECK(message.rfind("input: ", 0) == 0 && message.size() > 7);
+        return 0;
+    }
+    const Bitmap& picture = decoded.value();
+    const std::int16_t bpp = picture.bitsPerPixel();
+    FUZZ_CHECK(picture.width() > 0 && picture.height() > 0);
+    FUZZ_CHECK(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
+    FUZZ_CHECK(picture.holdsFileBytes() == (bpp == 24 && picture.fileBytes().size() == size));
+
+    const std::vector<ColorRef> pixels = pixelsOf(picture);
+    for (ColorRef colour : pixels) {
+        FUZZ_CHECK(colour <= 0xFFFFFFu);
+    }
+    const std::vector<std::uint8_t> encoded = picture.encode();
+    FUZZ_CHECK(!encoded.empty());
+    if (picture.holdsFileBytes()) {
+        FUZZ_CHECK(encoded == input);
+    }
+
+    const Result<Bitmap> again = decodeBmp(encoded, "again");
+    FUZZ_CHECK(again.isOk());
+    FUZZ_CHECK(again->holdsFileBytes());
+    FUZZ_CHECK((again->info() == BitmapInfo{picture.width(), picture.height(), 24}));
+    FUZZ_CHECK(pixelsOf(again.value()) == pixels);
+
+    if (picture.holdsFileBytes()) {
+        checkPixelBytesOnly(picture, input, pixels);
+    }
+    return 0;
+}

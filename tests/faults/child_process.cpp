@@ -1,0 +1,187 @@
+#include "child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mirelith::testing {
+namespace {
+
+void writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0 && errno != EINTR) {
+            return;
+        }
+        done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+}
+
+[[noreturn]] void giveUp(const char* what) {
+    const std::string why = std::string("child setup failed: ") + what + ": " + std::strerror(errno) + "\n";
+    writeAll(2, why);
+    ::_exit(126);
+}
+
+// In the child, before its work.
+void applySetup(const ChildSetup& setup) {
+    if (setup.fileSizeLimit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            giveUp("RLIMIT_FSIZE");
+        }
+    }
+    if (setup.addressSpaceLimit) {
+        const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            giveUp("RLIMIT_AS");
+        }
+    }
+    if (setup.asNobody && ::geteuid() == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            giveUp("dropping root");
+        }
+        if (::setuid(0) == 0) {
+            errno = EPERM;
+            giveUp("root came back");
+        }
+    }
+}
+
+ChildResult collect(pid_t pid, int outFd, int errFd) {
+    ChildResult result;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        char buffer[65536];
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && fds[i].revents != 0) {
+                const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+                } else {
+                    (i == 0 ? outOpen : errOpen) = false;
+                }
+            }
+        }
+    }
+    ::close(outFd);
+    ::close(errFd);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+struct Pipes {
+    int out[2];
+    int err[2];
+};
+
+Pipes makePipes() {
+    Pipes p{};
+    if (::pipe2(p.out, O_CLOEXEC) != 0 || ::pipe2(p.err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    return p;
+}
+
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+void nullStdin() {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::close(null);
+}
+
+} // namespace
+
+ChildResult runInChild(const ChildSetup& setup, const std::function<std::string()>& work) {
+    const Pipes p = makePipes();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        ::dup2(p.err[1], 2);
+        applySetup(setup);
+        writeAll(p.out[1], work());
+        ::_exit(0);
+    }
+    ::close(p.out[1]);
+    ::close(p.err[1]);
+    return collect(pid, p.out[0], p.err[0]);
+}
+
+ChildResult runProgram(const ChildSetup& setup, const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDir) {
+    const Pipes p = makePipes();
+    std::vector<char*> argv = argvOf(program, args);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        nullStdin();
+        ::dup2(p.out[1], 1);
+        ::dup2(p.err[1], 2);
+        if (::chdir(workingDir.c_str()) != 0) {
+            giveUp("chdir");
+        }
+        applySetup(setup);
+        ::execv(program.c_str(), argv.data());
+        giveUp("exec");
+    }
+    ::close(p.out[1]);
+    ::close(p.err[1]);
+    return collect(pid, p.out[0], p.err[0]);
+}
+
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir) {
+    std::vector<char*> argv = argvOf(program, args);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) {
+            ::dup2(null, fd);
+        }
+        if (::chdir(workingDir.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+} // namespace mirelith::testing

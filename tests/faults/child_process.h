@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+namespace mirelith::testing {
+
+// How a child differs from the test process before it does its work.
+struct ChildSetup {
+    // Run as uid and gid 65534 when the test runs as root, whom permissions do not stop.
+    bool asNobody = false;
+    std::optional<rlim_t> fileSizeLimit;     // RLIMIT_FSIZE, with SIGXFSZ ignored
+    std::optional<rlim_t> addressSpaceLimit; // RLIMIT_AS
+};
+
+inline ChildSetup asNobody() {
+    ChildSetup setup;
+    setup.asNobody = true;
+    return setup;
+}
+
+inline ChildSetup withFileSizeLimit(rlim_t bytes) {
+    ChildSetup setup;
+    setup.fileSizeLimit = bytes;
+    return setup;
+}
+
+struct ChildResult {
+    int exitCode = -1; // -1 when a signal ended it
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// Runs work in a forked child set up as asked; what work returns is the result's out. A child
+// that cannot be set up exits with 126 and says why on err.
+ChildResult runInChild(const ChildSetup& setup, const std::function<std::string()>& work);
+
+// Runs program with args in workingDir, set up as asked, standard input empty.
+ChildResult runProgram(const ChildSetup& setup, const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDir);
+
+// Starts program without waiting; standard input, output and error are /dev/null.
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir);
+
+} // namespace mirelith::testing

@@ -1,6 +1,7 @@
 // Any bytes: decoding fails with a message naming the input, or gives a picture whose every pixel
 // survives encoding and decoding again. A picture held as its file's bytes writes its pixels
-// into those bytes only.
+// into those bytes only. The same bytes loaded as a file left paged give the same picture or the
+// same error.
 #include "bmp_file.h"
 #include "fuzz_check.h"
 
@@ -8,6 +9,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,11 +74,46 @@ void checkPixelBytesOnly(const Bitmap& decoded, const std::vector<std::uint8_t>&
     FUZZ_CHECK(painted.encode() == input);
 }
 
+// A file in memory holding bytes, named by its /proc path; -1 when one cannot be made.
+int memoryFile(const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::memfd_create("bmp", MFD_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>& decoded) {
+    const int fd = memoryFile(input);
+    FUZZ_CHECK(fd >= 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const Result<Bitmap> paged = loadBmpFile(path, {}, LoadMode::Paged);
+    ::close(fd); // a paged picture holds a descriptor of its own
+    if (!decoded) {
+        FUZZ_CHECK(!paged && paged.message() == path + decoded.message().substr(5));
+        return;
+    }
+    FUZZ_CHECK(paged.isOk());
+    FUZZ_CHECK(paged->info() == decoded->info());
+    FUZZ_CHECK(pixelsOf(paged.value()) == pixelsOf(decoded.value()));
+    FUZZ_CHECK(paged->encode() == decoded->encode());
+    if (paged->pagedFile() != nullptr) {
+        checkPixelBytesOnly(paged.value(), input, pixelsOf(decoded.value()));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> input(data, data + size);
     const Result<Bitmap> decoded = decodeBmp(input, "input");
+    checkPagedLoad(input, decoded);
     if (!decoded) {
         const std::string& message = decoded.message();
         FUZZ_CHECK(message.rfind("input: ", 0) == 0 && message.size() > 7);

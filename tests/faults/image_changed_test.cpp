@@ -94,22 +94,32 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedBeforeHide,
                                     routeName(std::get<1>(info.param));
                          });
 
-// Changes made from inside the window's first pump, after Hide has loaded the image.
-const Change kChangesDuringHide[] = {
-    {"deleted", "", [](const HideScene& s) { fs::remove(s.image); }},
-    {"cut_in_the_pixels", "", [](const HideScene& s) { fs::resize_file(s.image, s.original.size() / 2); }},
-    {"overwritten_by_text", "", [](const HideScene& s) { overwriteInPlace(s.image, textOfSize(s.original.size())); }},
-    {"overwritten_by_another_picture", "",
+// Changes made from inside the window's first pump, after Hide has loaded the image; any outcome
+// that loses nothing is right.
+struct LateChange {
+    const char* name;
+    std::function<void(const HideScene&)> apply;
+};
+
+void PrintTo(const LateChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LateChange kChangesDuringHide[] = {
+    {"deleted", [](const HideScene& s) { fs::remove(s.image); }},
+    {"cut_in_the_pixels", [](const HideScene& s) { fs::resize_file(s.image, s.original.size() / 2); }},
+    {"overwritten_by_text", [](const HideScene& s) { overwriteInPlace(s.image, textOfSize(s.original.size())); }},
+    {"overwritten_by_another_picture",
      [](const HideScene& s) {
          overwriteInPlace(s.image, writeBmp24(s.path("other.bmp"), 64, 64, noisyColours(64, 64, 9)));
      }},
-    {"renamed_over_by_another_picture", "",
+    {"renamed_over_by_another_picture",
      [](const HideScene& s) {
          replaceByRename(s.image, writeBmp24(s.path("other.bmp"), 64, 64, noisyColours(64, 64, 9)));
      }},
 };
 
-class ChangedDuringHide : public ::testing::TestWithParam<std::tuple<Change, Route>> {};
+class ChangedDuringHide : public ::testing::TestWithParam<std::tuple<LateChange, Route>> {};
 
 TEST_P(ChangedDuringHide, CipherImageIsTheRightOneOrTheEarlierOne) {
     const auto& [change, route] = GetParam();

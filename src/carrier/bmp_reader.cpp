@@ -76,7 +76,8 @@ Result<std::size_t> readPrefix(int fd, std::uint8_t* into, std::size_t size) {
 }
 
 // An uncompressed 24-bit file kept in its open file; nothing when the file is of another kind.
-Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, std::uint64_t fileSize, const std::string& path) {
+Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& st, const std::string& path) {
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
     Result<std::size_t> got = readPrefix(fd.get(), prefix.data(), prefix.size());
     if (!got) {
@@ -91,7 +92,7 @@ Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, std::uint64_t fileSi
     if (layout.coding != PixelCoding::Rgb24) {
         return std::optional<Bitmap>();
     }
-    auto paged = std::make_unique<PagedFile>(fd.release(), fileSize);
+    auto paged = std::make_unique<PagedFile>(fd.release(), st);
     return std::optional<Bitmap>(
         Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown));
 }
@@ -117,7 +118,7 @@ Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode m
         return failPath(path, "file is too large for a BMP picture");
     }
     if (mode == LoadMode::Paged) {
-        Result<std::optional<Bitmap>> paged = loadPaged(fd, static_cast<std::uint64_t>(st.st_size), path);
+        Result<std::optional<Bitmap>> paged = loadPaged(fd, st, path);
         if (!paged) {
             return paged.error();
         }

@@ -25,7 +25,9 @@ std::string temporaryName(const std::string& dir, const std::string& base) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string name = dir + "/." + base + ".";
+    // A name near the 255-byte limit leaves no room for the dot and suffix: shorten its copy.
+    constexpr std::size_t kMaxBaseInName = 200;
+    std::string name = dir + "/." + base.substr(0, kMaxBaseInName) + ".";
     for (int i = 0; i < 6; ++i) {
         name += kLetters[pick(random)];
     }
@@ -89,7 +91,7 @@ void syncFolder(const std::string& dir) {
 // Copies the paged picture's file into fd inside the kernel, then writes its touched pages over
 // the copy. Returns an errno value, or -1 when the source no longer holds what was loaded.
 int writePaged(const PagedFile& source, int fd, const Pump& pump) {
-    if (source.readFailed()) {
+    if (source.readFailed() || !source.unchangedOnDisk()) {
         return -1;
     }
     std::uint64_t done = 0;
@@ -129,6 +131,10 @@ int writePaged(const PagedFile& source, int fd, const Pump& pump) {
             return -1; // the file shrank since it was loaded
         }
         done += static_cast<std::uint64_t>(n);
+    }
+    // A change while it was copied would leave a mix of two files.
+    if (!source.unchangedOnDisk()) {
+        return -1;
     }
     int failure = 0;
     source.forEachDirtyPage([&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
@@ -173,6 +179,10 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             return failPath(path, errnoText(EISDIR));
+        }
+        // A pipe, socket or device is not ours to replace; a link is replaced, never followed.
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            return failPath(path, "not a regular file");
         }
         if (S_ISREG(st.st_mode)) {
             keepMode = st.st_mode & 0777;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirelith {
@@ -18,7 +19,30 @@ std::size_t hashPage(std::uint64_t number, std::size_t mask) {
 
 } // namespace
 
-PagedFile::PagedFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {
+PagedFile::Stamp PagedFile::stampOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return {};
+    }
+    return stampOf(st);
+}
+
+PagedFile::Stamp PagedFile::stampOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+bool PagedFile::unchangedOnDisk() const {
+    return stamp_.size == size_ && stampOf(fd_) == stamp_;
+}
+
+PagedFile::PagedFile(int fd, std::uint64_t size) : fd_(fd), size_(size), stamp_(stampOf(fd)) {
+    slotPage_.assign(1024, kEmpty);
+    slotIndex_.assign(1024, 0);
+}
+
+PagedFile::PagedFile(int fd, const struct stat& st)
+    : fd_(fd), size_(static_cast<std::uint64_t>(st.st_size)), stamp_(stampOf(st)) {
     slotPage_.assign(1024, kEmpty);
     slotIndex_.assign(1024, 0);
 }
@@ -36,6 +60,7 @@ std::unique_ptr<PagedFile> PagedFile::clone() const {
     copy->data_ = data_;
     copy->pageNumbers_ = pageNumbers_;
     copy->dirty_ = dirty_;
+    copy->stamp_ = stamp_;
     copy->readFailed_ = readFailed_ || copy->fd_ < 0;
     return copy;
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace mirelith {
 
 // A read-only open file seen through a small cache of fixed-size pages, read on first use.
@@ -17,6 +19,8 @@ public:
 
     // Takes ownership of fd; size is the file's size when it was opened.
     PagedFile(int fd, std::uint64_t size);
+    // The same, judging later changes against what fstat said at opening (st of fd).
+    PagedFile(int fd, const struct stat& st);
     ~PagedFile();
     PagedFile(const PagedFile&) = delete;
     PagedFile& operator=(const PagedFile&) = delete;
@@ -28,6 +32,9 @@ public:
     std::uint64_t size() const { return size_; }
     // True once a read came back short or failed: the file changed since it was opened.
     bool readFailed() const { return readFailed_; }
+    // False when the open file's size, modification or change time differ from when it was opened,
+    // so bytes read before and after may belong to different contents.
+    bool unchangedOnDisk() const;
 
     std::uint8_t byte(std::uint64_t offset) const { return page(offset / kPageSize)[offset % kPageSize]; }
     void setByte(std::uint64_t offset, std::uint8_t value);
@@ -43,8 +50,18 @@ private:
     std::size_t findOrLoad(std::uint64_t number) const;
     void grow() const;
 
+    struct Stamp {
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const struct stat& st);
+    static Stamp stampOf(int fd);
+
     int fd_;
     std::uint64_t size_;
+    Stamp stamp_;
     // Open addressing from page number to its index in data_; kEmpty marks a free slot.
     mutable std::vector<std::uint64_t> slotPage_;
     mutable std::vector<std::uint32_t> slotIndex_;

@@ -132,7 +132,15 @@ ChildResult runInChild(const ChildSetup& setup, const std::function<std::string(
     if (pid == 0) {
         ::dup2(p.err[1], 2);
         applySetup(setup);
-        writeAll(p.out[1], work());
+        // An exception must not unwind into the test runner's copy of itself.
+        try {
+            writeAll(p.out[1], work());
+        } catch (const std::exception& e) {
+            writeAll(2, std::string("child threw: ") + e.what() + "\n");
+            ::_exit(125);
+        } catch (...) {
+            ::_exit(125);
+        }
         ::_exit(0);
     }
     ::close(p.out[1]);

@@ -40,7 +40,7 @@ struct ChildResult {
 constexpr uid_t kNobody = 65534;
 
 // Runs work in a forked child set up as asked; what work returns is the result's out. A child
-// that cannot be set up exits with 126 and says why on err.
+// that cannot be set up exits with 126, one whose work throws with 125; both say why on err.
 ChildResult runInChild(const ChildSetup& setup, const std::function<std::string()>& work);
 
 // Runs program with args in workingDir, set up as asked, standard input empty.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -20,12 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes over the file's own bytes, as `cp` or a shell redirection does, keeping its inode.
+// Writes over the file's own bytes, as `cp` or a shell redirection does, keeping its inode. It may
+// run in a child, where only an exception reaches the test.
 void overwriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
+        throw std::runtime_error("cannot overwrite " + path);
+    }
 }
 
 void replaceByRename(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -1,8 +1,10 @@
 #include "bmp_file.h"
 #include "paged_file.h"
 #include "posix_file.h"
+#include "save_options.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <span>
@@ -48,6 +50,62 @@ int createTemporary(const std::string& dir, const std::string& base, std::string
     return -1;
 }
 
+// An unnamed file in dir, so a run killed while writing leaves nothing behind. -1 with errno
+// EOPNOTSUPP (or EISDIR, EINVAL on old kernels) where the file system cannot make one.
+std::atomic<bool> unnamedAllowed{true};
+
+int openUnnamed(const std::string& dir) {
+    if (!unnamedAllowed.load()) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool unnamedUnsupported(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed file a hidden name beside the target, just before it replaces the target.
+bool nameUnnamed(int fd, const std::string& dir, const std::string& base, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName(dir, base);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // Without /proc, only a privileged process may link a descriptor by itself.
+        return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Copies size bytes from the start of one descriptor to another.
+bool copyContents(int from, int to, std::uint64_t size) {
+    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(size, kChunkSize));
+    for (std::uint64_t at = 0; at < size;) {
+        const ssize_t got =
+            ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - at), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            errno = got == 0 ? EIO : errno;
+            return false;
+        }
+        errno = EIO; // what a short write without an error means here
+        if (::pwrite(to, buffer.data(), static_cast<std::size_t>(got), static_cast<off_t>(at)) != got) {
+            return false;
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    return ::fsync(to) == 0;
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t done = ::write(fd, data, size);
@@ -76,6 +134,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& name() const { return name_; }
     void keep() { name_.clear(); }
+    void reset(std::string name) { name_ = std::move(name); }
 
 private:
     std::string name_;
@@ -158,6 +217,10 @@ int writePaged(const PagedFile& source, int fd, const Pump& pump) {
 
 } // namespace
 
+void setUnnamedTemporaries(bool allowed) {
+    unnamedAllowed.store(allowed);
+}
+
 Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump) {
     if (picture.isNull()) {
         return failPath(path, "there is no picture to save");
@@ -205,9 +268,16 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     }
 
     std::string name;
-    FileDescriptor fd(createTemporary(dir, base, name));
-    if (!fd.isOpen()) {
+    FileDescriptor fd(openUnnamed(dir));
+    const bool unnamed = fd.isOpen();
+    if (!unnamed && !unnamedUnsupported(errno)) {
         return failPath(path, errnoText(errno));
+    }
+    if (!unnamed) {
+        fd = FileDescriptor(createTemporary(dir, base, name));
+        if (!fd.isOpen()) {
+            return failPath(path, errnoText(errno));
+        }
     }
     TemporaryFile temporary(name);
     if (haveMode && ::fchmod(fd.get(), keepMode) != 0) {
@@ -231,6 +301,24 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     }
     if (::fsync(fd.get()) != 0) {
         return failPath(path, errnoText(errno));
+    }
+    if (unnamed) {
+        if (!nameUnnamed(fd.get(), dir, base, name)) {
+            // No way to name it here: copy it into a named temporary instead.
+            FileDescriptor named(createTemporary(dir, base, name));
+            if (!named.isOpen()) {
+                return failPath(path, errnoText(errno));
+            }
+            TemporaryFile namedTemporary(name);
+            struct stat written {};
+            if (::fstat(fd.get(), &written) != 0 ||
+                !copyContents(fd.get(), named.get(), static_cast<std::uint64_t>(written.st_size))) {
+                return failPath(path, errnoText(errno));
+            }
+            namedTemporary.keep();
+            fd = std::move(named);
+        }
+        temporary.reset(name);
     }
     // Some file systems report a failed write-back only here.
     if (::close(fd.release()) != 0) {

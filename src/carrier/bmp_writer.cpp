@@ -84,28 +84,6 @@ bool nameUnnamed(int fd, const std::string& dir, const std::string& base, std::s
     return false;
 }
 
-// Copies size bytes from the start of one descriptor to another.
-bool copyContents(int from, int to, std::uint64_t size) {
-    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(size, kChunkSize));
-    for (std::uint64_t at = 0; at < size;) {
-        const ssize_t got =
-            ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - at), static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            errno = got == 0 ? EIO : errno;
-            return false;
-        }
-        errno = EIO; // what a short write without an error means here
-        if (::pwrite(to, buffer.data(), static_cast<std::size_t>(got), static_cast<off_t>(at)) != got) {
-            return false;
-        }
-        at += static_cast<std::uint64_t>(got);
-    }
-    return ::fsync(to) == 0;
-}
-
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t done = ::write(fd, data, size);
@@ -147,39 +125,40 @@ void syncFolder(const std::string& dir) {
     }
 }
 
-// Copies the paged picture's file into fd inside the kernel, then writes its touched pages over
-// the copy. Returns an errno value, or -1 when the source no longer holds what was loaded.
-int writePaged(const PagedFile& source, int fd, const Pump& pump) {
-    if (source.readFailed() || !source.unchangedOnDisk()) {
-        return -1;
+// Copies up to want bytes at offset at of from to the same offset of to, inside the kernel where
+// it can. Returns the bytes copied, 0 at the end of from, or -1 with errno.
+ssize_t copyChunk(int from, int to, std::uint64_t at, std::size_t want, bool& inKernel,
+                  std::vector<std::uint8_t>& buffer) {
+    if (inKernel) {
+        loff_t in = static_cast<loff_t>(at), out = static_cast<loff_t>(at);
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, want, 0);
+        if (n >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)) {
+            return n;
+        }
+        inKernel = false; // read and write from here on
     }
-    std::uint64_t done = 0;
+    buffer.resize(std::min(want, kChunkSize));
+    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (n > 0) {
+        errno = EIO; // what a short write without an error means here
+        if (::pwrite(to, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(at)) != n) {
+            return -1;
+        }
+    }
+    return n;
+}
+
+// Copies the first size bytes of from into to. Returns 0, an errno value, or -1 when from turned
+// out shorter.
+int copyFile(int from, int to, std::uint64_t size, const Pump& pump) {
     bool inKernel = true;
     std::vector<std::uint8_t> buffer;
-    while (done < source.size()) {
+    for (std::uint64_t done = 0; done < size;) {
         if (done > 0 && pump && !pump()) {
             return ECANCELED;
         }
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize * 8, source.size() - done));
-        ssize_t n = -1;
-        if (inKernel) {
-            loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
-            n = ::copy_file_range(source.fd(), &in, fd, &out, want, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-                inKernel = false; // fall back to reading and writing below
-                continue;
-            }
-        } else {
-            buffer.resize(std::min(want, kChunkSize));
-            n = ::pread(source.fd(), buffer.data(), buffer.size(), static_cast<off_t>(done));
-            if (n > 0) {
-                errno = EIO; // what a short write without an error means here
-                if (::pwrite(fd, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(done)) != n) {
-                    return errno;
-                }
-            }
-        }
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize * 8, size - done));
+        const ssize_t n = copyChunk(from, to, done, want, inKernel, buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -187,9 +166,21 @@ int writePaged(const PagedFile& source, int fd, const Pump& pump) {
             return errno;
         }
         if (n == 0) {
-            return -1; // the file shrank since it was loaded
+            return -1;
         }
         done += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+}
+
+// Copies the paged picture's file into fd, then writes its touched pages over the copy. Returns
+// an errno value, or -1 when the source no longer holds what was loaded.
+int writePaged(const PagedFile& source, int fd, const Pump& pump) {
+    if (source.readFailed() || !source.unchangedOnDisk()) {
+        return -1;
+    }
+    if (const int failure = copyFile(source.fd(), fd, source.size(), pump); failure != 0) {
+        return failure;
     }
     // A change while it was copied would leave a mix of two files.
     if (!source.unchangedOnDisk()) {
@@ -213,6 +204,33 @@ int writePaged(const PagedFile& source, int fd, const Pump& pump) {
         return true;
     });
     return failure;
+}
+
+// Names the flushed unnamed file fd beside the target; where that cannot be done, swaps fd for a
+// named copy. Returns 0 or an errno value.
+int giveName(FileDescriptor& fd, const std::string& dir, const std::string& base, std::string& name) {
+    if (nameUnnamed(fd.get(), dir, base, name)) {
+        return 0;
+    }
+    FileDescriptor named(createTemporary(dir, base, name));
+    if (!named.isOpen()) {
+        return errno;
+    }
+    TemporaryFile namedTemporary(name);
+    struct stat written {};
+    if (::fstat(fd.get(), &written) != 0) {
+        return errno;
+    }
+    const int failure = copyFile(fd.get(), named.get(), static_cast<std::uint64_t>(written.st_size), {});
+    if (failure != 0) {
+        return failure > 0 ? failure : EIO;
+    }
+    if (::fsync(named.get()) != 0) {
+        return errno;
+    }
+    namedTemporary.keep();
+    fd = std::move(named);
+    return 0;
 }
 
 } // namespace
@@ -303,20 +321,8 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
         return failPath(path, errnoText(errno));
     }
     if (unnamed) {
-        if (!nameUnnamed(fd.get(), dir, base, name)) {
-            // No way to name it here: copy it into a named temporary instead.
-            FileDescriptor named(createTemporary(dir, base, name));
-            if (!named.isOpen()) {
-                return failPath(path, errnoText(errno));
-            }
-            TemporaryFile namedTemporary(name);
-            struct stat written {};
-            if (::fstat(fd.get(), &written) != 0 ||
-                !copyContents(fd.get(), named.get(), static_cast<std::uint64_t>(written.st_size))) {
-                return failPath(path, errnoText(errno));
-            }
-            namedTemporary.keep();
-            fd = std::move(named);
+        if (const int failure = giveName(fd, dir, base, name); failure != 0) {
+            return failPath(path, errnoText(failure));
         }
         temporary.reset(name);
     }

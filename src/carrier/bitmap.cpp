@@ -45,8 +45,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
     return *this;
 }
 
-Bitmap Bitmap::fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixelOffset, std::int32_t width,
-                               std::int32_t height, bool topDown) {
+Bitmap Bitmap::layout24(std::size_t pixelOffset, std::int32_t width, std::int32_t height, bool topDown) {
     Bitmap b;
     b.width_ = width;
     b.height_ = height;
@@ -54,6 +53,12 @@ Bitmap Bitmap::fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixe
     b.topDown_ = topDown;
     b.pixelOffset_ = pixelOffset;
     b.stride_ = stride24(width);
+    return b;
+}
+
+Bitmap Bitmap::fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixelOffset, std::int32_t width,
+                               std::int32_t height, bool topDown) {
+    Bitmap b = layout24(pixelOffset, width, height, topDown);
     b.paged_ = std::move(file);
     return b;
 }
@@ -72,14 +77,8 @@ void Bitmap::setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour) {
 
 Bitmap Bitmap::fromRaw24(std::vector<std::uint8_t> file, std::size_t pixelOffset, std::int32_t width,
                          std::int32_t height, bool topDown) {
-    Bitmap b;
-    b.width_ = width;
-    b.height_ = height;
-    b.bitsPerPixel_ = 24;
+    Bitmap b = layout24(pixelOffset, width, height, topDown);
     b.raw_ = true;
-    b.topDown_ = topDown;
-    b.pixelOffset_ = pixelOffset;
-    b.stride_ = stride24(width);
     b.file_ = std::move(file);
     return b;
 }

@@ -94,6 +94,8 @@ public:
     const std::vector<std::uint8_t>& fileBytes() const { return file_; }
 
 private:
+    // The fields every 24-bit picture held in file order shares.
+    static Bitmap layout24(std::size_t pixelOffset, std::int32_t width, std::int32_t height, bool topDown);
     std::size_t rawOffset(std::int32_t x, std::int32_t y) const {
         const std::int32_t row = topDown_ ? y : height_ - 1 - y;
         return pixelOffset_ + static_cast<std::size_t>(row) * stride_ + static_cast<std::size_t>(x) * 3;

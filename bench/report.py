@@ -65,10 +65,13 @@ with open(os.path.join(out, "rss.txt")) as f:
 
 if window_json:
     with open(os.path.join(out, window_json)) as f:
-        w = json.load(f)
-    lines += ["", "## The window (6000x4000, offscreen)", "", "| step | time |", "|---|---|"]
-    for step, seconds in w["steps"]:
-        lines.append(f"| {step} | {seconds * 1000:.1f} ms |")
-    lines.append(f'| all | {sum(s for _, s in w["steps"]) * 1000:.1f} ms |')
+        runs = [json.loads(line) for line in f if line.strip()]
+    lines += ["", f"## The window (6000x4000, offscreen, median of {len(runs)} runs)", "",
+              "| step | median | slowest |", "|---|---|---|"]
+    totals = sorted(sum(s for _, s in r["steps"]) for r in runs)
+    for i, (step, _) in enumerate(runs[0]["steps"]):
+        times = sorted(r["steps"][i][1] for r in runs)
+        lines.append(f"| {step} | {times[len(times) // 2] * 1000:.1f} ms | {times[-1] * 1000:.1f} ms |")
+    lines.append(f"| all | {totals[len(totals) // 2] * 1000:.1f} ms | {totals[-1] * 1000:.1f} ms |")
 
 print("\n".join(lines))

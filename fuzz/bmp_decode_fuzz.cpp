@@ -2,6 +2,7 @@
 // survives encoding and decoding again. A picture held as its file's bytes writes its pixels
 // into those bytes only. The same bytes loaded as a file left paged give the same picture or the
 // same error.
+#include "bitmap_pixels.h"
 #include "bmp_file.h"
 #include "fuzz_check.h"
 
@@ -16,17 +17,7 @@
 namespace {
 
 using namespace mirelith;
-
-std::vector<ColorRef> pixelsOf(const Bitmap& picture) {
-    std::vector<ColorRef> out;
-    out.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
-        for (std::int32_t x = 0; x < picture.width(); ++x) {
-            out.push_back(picture.pixel(x, y));
-        }
-    }
-    return out;
-}
+using mirelith::testing::pixelsOf;
 
 void fill(Bitmap& picture, ColorRef colour) {
     for (std::int32_t y = 0; y < picture.height(); ++y) {

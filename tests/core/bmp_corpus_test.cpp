@@ -1,5 +1,5 @@
-// Decodes every file of the BMP Suite in the shared corpus and compares with its reference
-// hashes (README.txt beside them tells where each hash comes from).
+// Decodes every file of the BMP Suite copy in tests/data/bmpsuite and compares with its reference
+// hashes (the README there tells where each hash comes from).
 #include "bitmap_pixels.h"
 #include "bmp_file.h"
 
@@ -90,6 +90,13 @@ TEST(BmpCorpus, IsPresentAndListed) {
             EXPECT_TRUE(manifest().count(path)) << path << " is missing from MANIFEST.tsv";
         }
     }
+    // And the other way: a listed file that was dropped from the copy must leave the tables too.
+    for (const auto& [path, columns] : manifest()) {
+        EXPECT_TRUE(std::filesystem::exists(kCorpus + "/" + path)) << path << " is listed but missing";
+    }
+    for (const auto& [path, columns] : refs()) {
+        EXPECT_TRUE(manifest().count(path)) << path << " is in REF.tsv but not in MANIFEST.tsv";
+    }
 }
 
 // Good files: exact reference pixels, and the size and depth the header states.
@@ -157,9 +164,6 @@ const Case kCases[] = {
     {"q/rgb24largepal.bmp", Expect::Ref},
     {"q/rgb24lprof.bmp", Expect::Ref},
     {"q/rgb24png.bmp", Expect::Fails, "PNG-compressed BMP files are not supported"},
-    {"q/rgb24prof.bmp", Expect::Ref},
-    // The reference applies the embedded profile (it swaps red and green); pixels here are as stored.
-    {"q/rgb24prof2.bmp", Expect::Manifest},
     {"q/rgb24rle24.bmp", Expect::Fails, "RLE24-compressed BMP files are not supported"},
     {"q/rgb32-111110.bmp", Expect::DecodesOnly, "an 11-bit red of 1690 rounds to 211; the 8-bit reference has 210"},
     {"q/rgb32-7187.bmp", Expect::DecodesOnly, "the reference is 16-bit and its listed hash truncates, we round"},

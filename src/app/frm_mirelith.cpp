@@ -93,7 +93,7 @@ QPlainTextEdit* makeMessageBox(QWidget* parent, const char* name) {
 }
 
 QString versionCaption() {
-    return QStringLiteral("Mirelith Ver. %1.%2").arg(MIRELITH_VERSION_MAJOR).arg(MIRELITH_VERSION_MINOR);
+    return QStringLiteral("Mirelith Ver. " MIRELITH_VERSION);
 }
 
 } // namespace
@@ -210,6 +210,21 @@ void FrmMirelith::openImageFile() {
 }
 void FrmMirelith::openCipherImage() {
     controller_->openCipherImage();
+}
+void FrmMirelith::openFiles(const std::vector<FileToOpen>& files) {
+    for (const FileToOpen& file : files) {
+        switch (file.role) {
+        case FileToOpen::Role::Plaintext:
+            controller_->openPlaintextPath(file.path);
+            break;
+        case FileToOpen::Role::Image:
+            controller_->openImagePath(file.path);
+            break;
+        case FileToOpen::Role::Cipher:
+            controller_->openCipherPath(file.path);
+            break;
+        }
+    }
 }
 void FrmMirelith::exitProgram() {
     close();

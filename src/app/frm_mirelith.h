@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command_line.h"
 #include "event_pump.h"
 #include "picture_boxes.h"
 #include "window_state.h"
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLineEdit;
@@ -31,6 +33,9 @@ public:
 
     const WindowState& state() const { return state_; }
     EventPump& eventPump() { return pump_; }
+
+    // Opens each file as its File menu item would once it is chosen, in order.
+    void openFiles(const std::vector<FileToOpen>& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -53,8 +53,62 @@ void WindowController::openPlaintextFile() {
     if (isCancel(name, kTextPattern)) {
         return;
     }
+    loadPlaintext(name);
+}
+
+void WindowController::openImageFile() {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    const std::string name = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
+    if (isCancel(name, kImagePattern)) {
+        state_.strImagePath.clear();
+        return;
+    }
+    loadImage(name);
+}
+
+void WindowController::openCipherImage() {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    const std::string name = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
+    if (isCancel(name, kImagePattern)) {
+        state_.strCipherPath.clear();
+        return;
+    }
+    loadCipher(name);
+}
+
+void WindowController::openPlaintextPath(const std::string& path) {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    loadPlaintext(path);
+}
+
+void WindowController::openImagePath(const std::string& path) {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    loadImage(path);
+}
+
+void WindowController::openCipherPath(const std::string& path) {
+    if (busy()) {
+        return;
+    }
+    WorkGuard guard(working_);
+    loadCipher(path);
+}
+
+void WindowController::loadPlaintext(const std::string& path) {
     view_.setPlaintextText({});
-    Result<std::string> text = readTextFile(name);
+    Result<std::string> text = readTextFile(path);
     if (!text) {
         view_.showMessage(text.message(), kPlaintextTitle, MessageStyle::Error);
         return;
@@ -63,33 +117,18 @@ void WindowController::openPlaintextFile() {
     plaintextChanged();
 }
 
-void WindowController::openImageFile() {
-    if (busy()) {
-        return;
-    }
-    WorkGuard guard(working_);
-    state_.strImagePath = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
-    if (isCancel(state_.strImagePath, kImagePattern)) {
-        state_.strImagePath.clear();
-        return;
-    }
-    state_.strCipherPath = cipherPathFor(state_.strImagePath);
-    if (Status loaded = view_.loadPictureBox(PictureBox::Plaintext, state_.strImagePath); !loaded) {
+void WindowController::loadImage(const std::string& path) {
+    // Both paths are set before the load, so a failed load leaves them set.
+    state_.strImagePath = path;
+    state_.strCipherPath = cipherPathFor(path);
+    if (Status loaded = view_.loadPictureBox(PictureBox::Plaintext, path); !loaded) {
         view_.showMessage(loaded.message(), kImageTitle, MessageStyle::Error);
     }
 }
 
-void WindowController::openCipherImage() {
-    if (busy()) {
-        return;
-    }
-    WorkGuard guard(working_);
-    state_.strCipherPath = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
-    if (isCancel(state_.strCipherPath, kImagePattern)) {
-        state_.strCipherPath.clear();
-        return;
-    }
-    if (Status loaded = view_.loadPictureBox(PictureBox::Cipher, state_.strCipherPath); !loaded) {
+void WindowController::loadCipher(const std::string& path) {
+    state_.strCipherPath = path;
+    if (Status loaded = view_.loadPictureBox(PictureBox::Cipher, path); !loaded) {
         view_.showMessage(loaded.message(), kCipherTitle, MessageStyle::Error);
     }
 }

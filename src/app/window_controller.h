@@ -5,6 +5,8 @@
 #include "window_state.h"
 #include "window_view.h"
 
+#include <string>
+
 namespace mirelith::app {
 
 // The window's steps, one a menu item, button or text change, on the window's state. Knows
@@ -22,6 +24,10 @@ public:
     void openPlaintextFile();
     void openImageFile();
     void openCipherImage();
+    // The same steps for a file already chosen, as from the command line.
+    void openPlaintextPath(const std::string& path);
+    void openImagePath(const std::string& path);
+    void openCipherPath(const std::string& path);
     void encrypt();
     void decrypt();
     CommandOutcome hide();
@@ -32,6 +38,11 @@ public:
 
 private:
     class WorkGuard;
+
+    // The steps after a choice.
+    void loadPlaintext(const std::string& path);
+    void loadImage(const std::string& path);
+    void loadCipher(const std::string& path);
 
     WindowState& state_;
     WindowView& view_;

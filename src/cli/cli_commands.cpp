@@ -192,7 +192,7 @@ int runCli(const CliOptions& options, std::FILE* in, std::FILE* out, std::FILE* 
         return kDone;
     }
     if (options.version) {
-        std::fputs("mirelith-cli 1.2\n", out);
+        std::fputs("mirelith-cli " MIRELITH_VERSION "\n", out);
         return kDone;
     }
     if (options.command.empty()) {

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Drives the mirelith-cli completion function over a table of command lines and compares the
+# candidates it offers with the expected ones, once with bash-completion loaded (when it is
+# installed) and once without it. Exits non-zero on any mismatch.
+#
+#   check-completion.sh path/to/mirelith-cli-completion [path/to/bash_completion]
+set -u
+
+script=${1:?usage: check-completion.sh COMPLETION-SCRIPT [BASH_COMPLETION]}
+script=$(cd "$(dirname "$script")" && pwd)/$(basename "$script")
+bash_completion=${2:-/usr/share/bash-completion/bash_completion}
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+touch a.bmp b.BMP c.Bmp note.txt
+mkdir sub && touch sub/d.bmp
+
+images="a.bmp b.BMP c.Bmp sub"
+files="a.bmp b.BMP c.Bmp note.txt sub"
+
+# The line up to the cursor | the candidates expected, in any order.
+cases=(
+    "mirelith-cli |decrypt encrypt hide info reveal"
+    "mirelith-cli re|reveal"
+    "mirelith-cli -|--help --version"
+    "mirelith-cli --help |"
+    "mirelith-cli bogus |"
+    "mirelith-cli hide |$images"
+    "mirelith-cli hide a|a.bmp"
+    "mirelith-cli hide sub/|sub/d.bmp"
+    "mirelith-cli hide a.bmp |$files"
+    "mirelith-cli hide a.bmp note.txt |"
+    "mirelith-cli hide a.bmp - |"
+    "mirelith-cli hide -|--help --key --key-file --output"
+    "mirelith-cli hide --key |"
+    "mirelith-cli hide --key k |$images"
+    "mirelith-cli hide --key=k a.bmp |$files"
+    "mirelith-cli hide --key k --|--help --output"
+    "mirelith-cli hide --key-file=note.txt -|--help --output"
+    "mirelith-cli hide --output o.bmp -|--help --key --key-file"
+    "mirelith-cli hide --key-file |$files"
+    "mirelith-cli hide --key-file=n|note.txt"
+    "mirelith-cli hide --output |$images"
+    "mirelith-cli hide --output=|$images"
+    "mirelith-cli hide --output=b|b.BMP"
+    "mirelith-cli hide -- |$images"
+    "mirelith-cli hide -- --|"
+    "mirelith-cli reveal |$images"
+    "mirelith-cli reveal -|--help --key --key-file"
+    "mirelith-cli reveal a.bmp |"
+    "mirelith-cli info |$images"
+    "mirelith-cli info -|--help"
+    "mirelith-cli encrypt |$files"
+    "mirelith-cli decrypt --key-file note.txt |$files"
+    "mirelith-cli encrypt note.txt |"
+)
+
+# Splits the line the way bash does with "=" in COMP_WORDBREAKS and calls the function.
+complete_line() {
+    local line=$1 piece
+    local -a pieces
+    COMP_WORDS=()
+    read -ra pieces <<<"$line"
+    for piece in "${pieces[@]}"; do
+        while [[ $piece == *=* ]]; do
+            [[ -n ${piece%%=*} ]] && COMP_WORDS+=("${piece%%=*}")
+            COMP_WORDS+=("=")
+            piece=${piece#*=}
+        done
+        [[ -n $piece ]] && COMP_WORDS+=("$piece")
+    done
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMPREPLY=()
+    _mirelith_cli mirelith-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+run_cases() {
+    local mode=$1 entry line want got failed=0
+    for entry in "${cases[@]}"; do
+        line=${entry%%|*}
+        want=$(tr ' ' '\n' <<<"${entry#*|}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
+        got=$(complete_line "$line")
+        if [[ $got == "$want" ]]; then
+            printf 'ok   %-14s %-46s -> %s\n' "$mode" "'$line'" "$got"
+        else
+            printf 'FAIL %-14s %-46s -> %s (want %s)\n' "$mode" "'$line'" "$got" "$want"
+            failed=1
+        fi
+    done
+    return $failed
+}
+
+status=0
+(
+    # shellcheck source=/dev/null
+    . "$script" && ! declare -F _init_completion >/dev/null && run_cases plain
+) || status=1
+if [[ -r $bash_completion ]]; then
+    (
+        # shellcheck source=/dev/null
+        . "$bash_completion" && . "$script" && declare -F _init_completion >/dev/null &&
+            run_cases bash-completion
+    ) || status=1
+else
+    echo "skip bash-completion: $bash_completion not found"
+fi
+exit $status

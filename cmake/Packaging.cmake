@@ -19,8 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Mirelith writes a text of up to 993 characters into the lowest bit of each
+# The synopsis line comes from the summary; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mirelith writes a text of up to 993 characters into the lowest bit of each
 colour channel of a 24-bit BMP image, column by column, and reads it back
 from the image it wrote. Before hiding, the text can pass through a keyword
 substitution cipher over the letters A to Z; the same key turns it back.

@@ -1,7 +1,7 @@
 // Times the real window, offscreen: open a picture, Hide a message in it, Reveal it, each step
 // until its repaint is done. usage: window_bench IMAGE TEXTFILE   (prints JSON)
-#include "dialogs.h"
-#include "frm_mirelith.h"
+#include "app/dialogs.h"
+#include "app/frm_mirelith.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // into those bytes only. The same bytes loaded as a file left paged give the same picture or the
 // same error.
 #include "bitmap_pixels.h"
-#include "bmp_file.h"
+#include "bmp/bmp_reader.h"
 #include "fuzz_check.h"
 
 #include <cstddef>

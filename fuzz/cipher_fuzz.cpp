@@ -1,10 +1,10 @@
 // Any key and text: the key alphabet holds no byte twice and every letter once, building it again
 // changes nothing, substitution keeps the length and touches letters only, and a key of letters
 // deciphers what it enciphered.
+#include "cipher/key_alphabet.h"
+#include "cipher/substitution.h"
+#include "cipher/text_case.h"
 #include "fuzz_check.h"
-#include "key_alphabet.h"
-#include "substitution.h"
-#include "text_case.h"
 
 #include <algorithm>
 #include <array>

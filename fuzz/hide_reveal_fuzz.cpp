@@ -1,15 +1,16 @@
 // A small 24-bit picture and a message from the input: Hide refuses exactly by its rules or
 // writes a cipher image that differs from the picture only in the stream's low bits, and Reveal
 // gives the hidden text back.
-#include "bmp_file.h"
-#include "carrier_format.h"
+#include "bmp/bmp_reader.h"
+#include "carrier/carrier_format.h"
+#include "carrier/hide_command.h"
+#include "carrier/reveal_command.h"
 #include "carrier_oracle.h"
-#include "commands.h"
+#include "cipher/key_alphabet.h"
+#include "cipher/substitution.h"
+#include "cipher/text_case.h"
 #include "fuzz_check.h"
-#include "key_alphabet.h"
-#include "memory_window.h"
-#include "substitution.h"
-#include "text_case.h"
+#include "memory_host.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c.withKey ? EncryptMessage(c.message, BuildKeyAlphabet(c.key)) : toUpperAscii(c.message);
     FUZZ_CHECK(payload.size() == c.message.size());
 
-    fuzz::MemoryWindow window;
+    fuzz::MemoryHost window;
     window.files["sea.bmp"] = original;
     window.plaintext = c.message;
     WindowState state;
@@ -154,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    fuzz::MemoryWindow reader;
+    fuzz::MemoryHost reader;
     reader.files["cipher.bmp"] = saved;
     WindowState revealState;
     revealState.strCipherPath = "cipher.bmp";

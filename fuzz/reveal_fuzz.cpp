@@ -1,11 +1,11 @@
 // Any bytes as the cipher image: Reveal reads exactly what the carrier order puts in the
 // picture's low bits, never more than 993 characters, and leaves every pixel context closed.
-#include "bmp_file.h"
-#include "carrier_format.h"
+#include "bmp/bmp_reader.h"
+#include "carrier/carrier_format.h"
+#include "carrier/reveal_command.h"
 #include "carrier_oracle.h"
-#include "commands.h"
 #include "fuzz_check.h"
-#include "memory_window.h"
+#include "memory_host.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,7 +25,7 @@ bool isDigit(char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> input(data, data + size);
-    fuzz::MemoryWindow window;
+    fuzz::MemoryHost window;
     window.files["cipher.bmp"] = input;
     WindowState state;
     state.strCipherPath = "cipher.bmp";

@@ -1,4 +1,4 @@
-#include "cp1252.h"
+#include "app/cp1252.h"
 
 #include <array>
 

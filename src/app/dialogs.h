@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_services.h"
+#include "carrier/command_host.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "event_pump.h"
+#include "app/event_pump.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bmp_file.h"
+#include "base/pump.h"
 
 #include <chrono>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "frm_mirelith.h"
+#include "app/frm_mirelith.h"
 
-#include "picture_box.h"
-#include "qt_dialogs.h"
-#include "qt_window_services.h"
-#include "taskbar_hint.h"
-#include "text_box.h"
-#include "window_controller.h"
+#include "app/picture_box_widget.h"
+#include "app/qt_command_host.h"
+#include "app/qt_dialogs.h"
+#include "app/taskbar_hint.h"
+#include "app/text_box.h"
+#include "app/window_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +103,7 @@ FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent
     createMenus();
     setControlTabOrder();
     dialogs_ = dialogs ? dialogs : commonDialog1_;
-    services_ = std::make_unique<QtWindowServices>(
+    services_ = std::make_unique<QtCommandHost>(
         pictures_, WindowWidgets{txtKey_, txtPlaintext_, txtCiphertext_, picPlaintext_, picCipher_}, *dialogs_, pump_);
     controller_ = std::make_unique<WindowController>(state_, *services_, *dialogs_);
     connectControls();

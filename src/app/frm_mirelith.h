@@ -1,9 +1,9 @@
 #pragma once
 
-#include "command_line.h"
-#include "event_pump.h"
-#include "picture_boxes.h"
-#include "window_state.h"
+#include "app/command_line.h"
+#include "app/event_pump.h"
+#include "carrier/box_pictures.h"
+#include "carrier/window_state.h"
 
 #include <QMainWindow>
 
@@ -20,7 +20,7 @@ namespace mirelith::app {
 class Dialogs;
 class PictureBoxWidget;
 class QtDialogs;
-class QtWindowServices;
+class QtCommandHost;
 class WindowController;
 
 // The main window: key bar, message boxes, the two pictures, Hide and Reveal.
@@ -59,7 +59,7 @@ private:
     void connectControls();
 
     WindowState state_;
-    PictureBoxes pictures_;
+    BoxPictures pictures_;
     EventPump pump_;
 
     QGroupBox* frame5_ = nullptr;
@@ -80,7 +80,7 @@ private:
 
     Dialogs* dialogs_ = nullptr;
     bool shownOnce_ = false;
-    std::unique_ptr<QtWindowServices> services_;
+    std::unique_ptr<QtCommandHost> services_;
     std::unique_ptr<WindowController> controller_;
 };
 

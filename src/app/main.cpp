@@ -1,5 +1,5 @@
-#include "command_line.h"
-#include "frm_mirelith.h"
+#include "app/command_line.h"
+#include "app/frm_mirelith.h"
 
 #include <QApplication>
 #include <QIcon>

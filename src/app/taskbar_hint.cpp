@@ -1,4 +1,4 @@
-#include "taskbar_hint.h"
+#include "app/taskbar_hint.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "text_box.h"
+#include "app/text_box.h"
 
-#include "cp1252.h"
+#include "app/cp1252.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

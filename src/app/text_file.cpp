@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "app/text_file.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,9 +1,11 @@
-#include "window_controller.h"
+#include "app/window_controller.h"
 
-#include "key_alphabet.h"
-#include "substitution.h"
-#include "text_case.h"
-#include "text_file.h"
+#include "app/text_file.h"
+#include "carrier/hide_command.h"
+#include "carrier/reveal_command.h"
+#include "cipher/key_alphabet.h"
+#include "cipher/substitution.h"
+#include "cipher/text_case.h"
 
 namespace mirelith::app {
 namespace {

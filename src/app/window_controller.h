@@ -1,9 +1,9 @@
 #pragma once
 
-#include "commands.h"
-#include "dialogs.h"
-#include "window_state.h"
-#include "window_view.h"
+#include "app/dialogs.h"
+#include "app/window_view.h"
+#include "carrier/command_outcome.h"
+#include "carrier/window_state.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_services.h"
+#include "carrier/command_host.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@ namespace mirelith::app {
 
 // What the window's own steps need beyond the Hide and Reveal services: the other text boxes.
 // Texts are single-byte; a line break is "\r\n".
-class WindowView : public WindowServices {
+class WindowView : public CommandHost {
 public:
     virtual std::string keyText() = 0;
     virtual void setKeyText(const std::string& text) = 0;

@@ -1,4 +1,4 @@
-#include "carrier_format.h"
+#include "carrier/carrier_format.h"
 
 #include <cstdio>
 #include <limits>

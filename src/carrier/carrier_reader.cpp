@@ -1,6 +1,6 @@
-#include "carrier_reader.h"
+#include "carrier/carrier_reader.h"
 
-#include "carrier_slots.h"
+#include "carrier/carrier_slots.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bitmap.h"
-#include "carrier_format.h"
+#include "bmp/bitmap.h"
+#include "carrier/carrier_format.h"
 
 #include <cstdint>
 #include <optional>

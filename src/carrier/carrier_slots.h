@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap.h"
+#include "bmp/bitmap.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_state.h"
+#include "carrier/window_state.h"
 
 namespace mirelith {
 

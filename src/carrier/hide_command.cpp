@@ -1,6 +1,6 @@
-#include "carrier_slots.h"
-#include "command_guard.h"
-#include "commands.h"
+#include "carrier/hide_command.h"
+#include "carrier/carrier_slots.h"
+#include "carrier/command_guard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +13,7 @@ constexpr const char* kTitle = "HIDE";
 // Lets the window answer every few milliseconds of pixel work rather than once per pixel.
 class PumpThrottle {
 public:
-    explicit PumpThrottle(WindowServices& services) : services_(services) {}
+    explicit PumpThrottle(CommandHost& services) : services_(services) {}
 
     bool pump() {
         last_ = std::chrono::steady_clock::now();
@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    WindowServices& services_;
+    CommandHost& services_;
     std::chrono::steady_clock::time_point last_{};
 };
 
@@ -77,19 +77,19 @@ bool embed(Bitmap& picture, const BitmapInfo& info, const BitBuffer& bits, std::
     return true;
 }
 
-CommandOutcome refuse(WindowServices& services, const char* text, const char* title, MessageStyle style) {
+CommandOutcome refuse(CommandHost& services, const char* text, const char* title, MessageStyle style) {
     services.showMessage(text, title, style);
     return CommandOutcome::Refused;
 }
 
-CommandOutcome fail(WindowServices& services, const Status& status) {
+CommandOutcome fail(CommandHost& services, const Status& status) {
     services.showMessage(status.message(), kTitle, MessageStyle::Error);
     return CommandOutcome::Failed;
 }
 
 } // namespace
 
-CommandOutcome runHide(WindowState& state, WindowServices& services, const std::string& outputPath) {
+CommandOutcome runHide(WindowState& state, CommandHost& services, const std::string& outputPath) {
     if (state.commandRunning) {
         return CommandOutcome::Aborted;
     }

@@ -1,6 +1,6 @@
-#include "carrier_reader.h"
-#include "command_guard.h"
-#include "commands.h"
+#include "carrier/reveal_command.h"
+#include "carrier/carrier_reader.h"
+#include "carrier/command_guard.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ constexpr const char* kFindTitle = "FIND MESSAGE IN BITMAP";
 
 } // namespace
 
-CommandOutcome runReveal(WindowState& state, WindowServices& services) {
+CommandOutcome runReveal(WindowState& state, CommandHost& services) {
     if (state.commandRunning) {
         return CommandOutcome::Aborted;
     }

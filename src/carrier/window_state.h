@@ -1,6 +1,6 @@
 #pragma once
 
-#include "carrier_format.h"
+#include "carrier/carrier_format.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "key_alphabet.h"
+#include "cipher/key_alphabet.h"
 
-#include "text_case.h"
+#include "cipher/text_case.h"
 
 #include <array>
 

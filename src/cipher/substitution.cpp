@@ -1,6 +1,6 @@
-#include "substitution.h"
+#include "cipher/substitution.h"
 
-#include "text_case.h"
+#include "cipher/text_case.h"
 
 #include <array>
 #include <cstddef>

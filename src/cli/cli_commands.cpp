@@ -1,12 +1,13 @@
-#include "cli_commands.h"
+#include "cli/cli_commands.h"
 
-#include "bmp_file.h"
-#include "carrier_reader.h"
-#include "cli_window.h"
-#include "commands.h"
-#include "key_alphabet.h"
-#include "substitution.h"
-#include "text_case.h"
+#include "bmp/bmp_reader.h"
+#include "carrier/carrier_reader.h"
+#include "carrier/hide_command.h"
+#include "carrier/reveal_command.h"
+#include "cipher/key_alphabet.h"
+#include "cipher/substitution.h"
+#include "cipher/text_case.h"
+#include "cli/cli_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -114,7 +115,7 @@ int hide(const CliOptions& options, const std::optional<std::string>& key, const
     if (!text) {
         return failure(io, text.message());
     }
-    CliWindow window(io.out, io.err);
+    CliHost window(io.out, io.err);
     WindowState state;
     state.strImagePath = image;
     window.plaintext = text.value();
@@ -126,7 +127,7 @@ int reveal(const CliOptions& options, const std::optional<std::string>& key, con
     if (options.operands.size() != 1) {
         return usageError(io, "reveal takes IMAGE");
     }
-    CliWindow window(io.out, io.err);
+    CliHost window(io.out, io.err);
     WindowState state;
     state.strCipherPath = options.operands[0];
     const CommandOutcome outcome = runReveal(state, window);

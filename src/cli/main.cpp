@@ -1,5 +1,5 @@
-#include "cli_commands.h"
-#include "cli_options.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 
 #include <csignal>
 #include <cstdio>

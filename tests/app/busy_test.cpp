@@ -1,5 +1,5 @@
+#include "bmp/bmp_reader.h"
 #include "bmp_builder.h"
-#include "bmp_file.h"
 #include "carrier_fixtures.h"
 #include "temp_dir.h"
 #include "window_fixture.h"

@@ -1,5 +1,5 @@
+#include "app/command_line.h"
 #include "carrier_fixtures.h"
-#include "command_line.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "cp1252.h"
-#include "text_box.h"
+#include "app/cp1252.h"
+#include "app/text_box.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "bmp_file.h"
+#include "bmp/bmp_reader.h"
 #include "carrier_fixtures.h"
 #include "temp_dir.h"
 #include "window_fixture.h"

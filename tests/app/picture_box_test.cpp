@@ -1,5 +1,5 @@
+#include "app/picture_box_widget.h"
 #include "carrier_fixtures.h"
-#include "picture_box.h"
 
 #include <QTest>
 

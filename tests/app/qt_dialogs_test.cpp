@@ -1,7 +1,7 @@
+#include "app/frm_mirelith.h"
+#include "app/qt_dialogs.h"
 #include "carrier_fixtures.h"
-#include "frm_mirelith.h"
 #include "modal_closer.h"
-#include "qt_dialogs.h"
 #include "temp_dir.h"
 
 #include <QAction>

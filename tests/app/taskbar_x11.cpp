@@ -1,5 +1,5 @@
 // Under X11 the window asks to stay out of the taskbar. Run under xvfb-run.
-#include "frm_mirelith.h"
+#include "app/frm_mirelith.h"
 #include "scripted_dialogs.h"
 
 #include <QGuiApplication>

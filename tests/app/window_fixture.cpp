@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "text_box.h"
+#include "app/text_box.h"
 
 #include <QTest>
 

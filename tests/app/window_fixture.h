@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frm_mirelith.h"
+#include "app/frm_mirelith.h"
 #include "scripted_dialogs.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // Tiny files that claim huge pictures are refused before anything their size would need is
 // allocated: each is read in a child whose address space may grow by only 256 MiB, where a
 // buffer for the pictures they claim (0.75 to 6 GiB) cannot be had.
+#include "bmp/bmp_reader.h"
 #include "bmp_builder.h"
-#include "bmp_file.h"
 #include "child_process.h"
 #include "temp_dir.h"
 

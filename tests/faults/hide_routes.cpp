@@ -1,8 +1,8 @@
 #include "hide_routes.h"
 
+#include "carrier/hide_command.h"
 #include "carrier_fixtures.h"
-#include "commands.h"
-#include "text_case.h"
+#include "cipher/text_case.h"
 
 #include <filesystem>
 
@@ -36,9 +36,9 @@ std::string stripNewline(std::string text) {
 
 HideRun coreHide(Route route, const ChildSetup& setup, const HideRequest& request) {
     const ChildResult child = runInChild(setup, [&] {
-        FakeWindow whole;
+        FakeHost whole;
         PagedFakeWindow paged;
-        FakeWindow& window = route == Route::CorePaged ? paged : whole;
+        FakeHost& window = route == Route::CorePaged ? paged : whole;
         window.onPump = request.onPump;
         const std::vector<std::uint8_t> text = readBytes(request.textFile);
         window.plaintext.assign(text.begin(), text.end());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "child_process.h"
-#include "fake_window.h"
+#include "fake_host.h"
 #include "temp_dir.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ inline void PrintTo(Route route, std::ostream* os) {
 }
 
 // The recording window, loading its pictures left in their files.
-class PagedFakeWindow : public FakeWindow {
+class PagedFakeWindow : public FakeHost {
 public:
     Status loadPictureBox(PictureBox box, const std::string& path) override;
 };

@@ -1,6 +1,6 @@
 #include "carrier_fixtures.h"
 
-#include "bmp_file.h"
+#include "bmp/bmp_writer.h"
 #include "temp_dir.h"
 
 #include <stdexcept>

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/dialogs.h"
+#include "app/event_pump.h"
+#include "app/text_box.h"
+#include "app/window_view.h"
+#include "carrier/box_pictures.h"
+
+class QWidget;
+
+namespace mirelith::app {
+
+// The widgets the services reach.
+struct WindowWidgets {
+    QLineEdit* key;
+    QPlainTextEdit* plaintext;
+    QPlainTextEdit* ciphertext;
+    QWidget* plaintextPicture;
+    QWidget* cipherPicture;
+};
+
+// The Hide and Reveal services and the text boxes, on the real widgets. Loads and saves let
+// events through the pump; once the program is ending no message is shown.
+class QtCommandHost : public WindowView {
+public:
+    QtCommandHost(BoxPictures& pictures, const WindowWidgets& widgets, Dialogs& dialogs, EventPump& pump);
+
+    Status loadPictureBox(PictureBox box, const std::string& path) override;
+    BitmapInfo readBitmapInfo(PictureBox box) override;
+    Bitmap& openPixelContext(PictureBox box) override;
+    void closePixelContext(PictureBox box) override;
+    void repaintPictureBox(PictureBox box) override;
+    Status savePictureFile(PictureBox box, const std::string& path) override;
+    void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    bool pumpEvents() override;
+    std::string plaintextText() override;
+    void setCiphertextText(const std::string& text) override;
+
+    std::string keyText() override;
+    void setKeyText(const std::string& text) override;
+    void setPlaintextText(const std::string& text) override;
+    std::string ciphertextText() override;
+
+private:
+    QWidget* pictureWidget(PictureBox box) const;
+
+    BoxPictures& pictures_;
+    WindowWidgets widgets_;
+    Dialogs& dialogs_;
+    EventPump& pump_;
+    LineBox key_;
+    TextBox plaintext_;
+    TextBox ciphertext_;
+};
+
+} // namespace mirelith::app

@@ -1,0 +1,13 @@
+#include "cli/cli_host.h"
+
+namespace mirelith::cli {
+
+void CliHost::showMessage(const std::string& text, const std::string&, MessageStyle style) {
+    if (style == MessageStyle::Information) {
+        std::fprintf(out_, "%s\n", text.c_str());
+    } else {
+        std::fprintf(err_, "mirelith-cli: %s\n", text.c_str());
+    }
+}
+
+} // namespace mirelith::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "carrier/box_pictures.h"
+#include "carrier/command_host.h"
+
+#include <cstdio>
+#include <string>
+
+namespace mirelith::cli {
+
+// The window's services for a shell: messages go to standard output (completion) or standard
+// error (refusals and failures), prefixed "mirelith-cli: ".
+class CliHost : public CommandHost {
+public:
+    CliHost(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+
+    // Large pictures stay in their files: a command touches only a few thousand pixels.
+    Status loadPictureBox(PictureBox box, const std::string& path) override {
+        return boxes_.load(box, path, {}, LoadMode::Paged);
+    }
+    BitmapInfo readBitmapInfo(PictureBox box) override { return boxes_.picture(box).info(); }
+    Bitmap& openPixelContext(PictureBox box) override { return boxes_.picture(box); }
+    void closePixelContext(PictureBox) override {}
+    void repaintPictureBox(PictureBox) override {}
+    Status savePictureFile(PictureBox box, const std::string& path) override { return boxes_.save(box, path); }
+    void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    bool pumpEvents() override { return true; }
+    std::string plaintextText() override { return plaintext; }
+    void setCiphertextText(const std::string& text) override { ciphertext = text; }
+
+    std::string plaintext;
+    std::string ciphertext;
+
+private:
+    BoxPictures boxes_;
+    std::FILE* out_;
+    std::FILE* err_;
+};
+
+} // namespace mirelith::cli

@@ -1,0 +1,121 @@
+// A 24-bit picture left in its file must read, write and save exactly like one read whole.
+#include "bitmap_pixels.h"
+#include "bmp/bmp_reader.h"
+#include "bmp/bmp_writer.h"
+#include "bmp/paged_file.h"
+#include "bmp_builder.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace mirelith::testing {
+namespace {
+
+ColorRef colourAt(std::int32_t x, std::int32_t y) {
+    return makeRgb(static_cast<unsigned>(x * 13 + y), static_cast<unsigned>(y * 7 + 2), static_cast<unsigned>(x ^ y));
+}
+
+struct PagedCase {
+    const char* name;
+    std::int32_t width, height;
+    bool topDown;
+    std::uint32_t headerSize;
+    std::size_t gap;
+};
+
+class PagedLoad : public ::testing::TestWithParam<PagedCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(PagedLoad, MatchesAWholeLoadPixelForPixelAndByteForByte) {
+    const PagedCase& c = GetParam();
+    BmpFields f;
+    f.headerSize = c.headerSize;
+    f.width = c.width;
+    f.height = c.topDown ? -c.height : c.height;
+    f.gapBeforePixels = c.gap;
+    f.trailer = {1, 2, 3};
+    f.pixels = packRows(c.width, c.height, 24, colourAt, c.topDown);
+    writeBytes(dir.path("in.bmp"), buildBmp(f));
+
+    Result<Bitmap> whole = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Whole);
+    Result<Bitmap> paged = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Paged);
+    ASSERT_TRUE(whole && paged) << (whole ? paged.message() : whole.message());
+    ASSERT_NE(paged->pagedFile(), nullptr);
+    EXPECT_EQ(paged->info(), whole->info());
+    EXPECT_EQ(pixelsOf(paged.value()), pixelsOf(whole.value()));
+
+    // Writes down the first columns, where a pixel's three bytes may straddle two pages.
+    for (Bitmap* picture : {&whole.value(), &paged.value()}) {
+        for (std::int32_t x = 0; x < std::min(c.width, 3); ++x) {
+            for (std::int32_t y = 0; y < c.height; ++y) {
+                picture->setPixel(x, y, picture->pixel(x, y) ^ 0x010101u);
+            }
+        }
+        picture->setPixel(c.width - 1, 0, makeRgb(9, 8, 7));
+    }
+    EXPECT_EQ(pixelsOf(paged.value()), pixelsOf(whole.value()));
+    ASSERT_TRUE(saveBmpFile(whole.value(), dir.path("whole.bmp")));
+    ASSERT_TRUE(saveBmpFile(paged.value(), dir.path("paged.bmp")));
+    EXPECT_EQ(readBytes(dir.path("paged.bmp")), readBytes(dir.path("whole.bmp")));
+    EXPECT_EQ(paged->encode(), readBytes(dir.path("whole.bmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PagedLoad,
+                         ::testing::Values(PagedCase{"tall", 3, 700, false, 40, 0},
+                                           PagedCase{"wide", 1001, 4, false, 40, 0},
+                                           PagedCase{"top_down_v5", 85, 90, true, 124, 5},
+                                           PagedCase{"core_header_gap", 17, 33, false, 12, 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PagedLoadKinds, OtherKindsAreReadWhole) {
+    Result<Bitmap> picture = loadBmpFile(std::string(MIRELITH_CORPUS_DIR) + "/g/pal8.bmp", {}, LoadMode::Paged);
+    ASSERT_TRUE(picture) << picture.message();
+    EXPECT_EQ(picture->pagedFile(), nullptr);
+    EXPECT_EQ(picture->bitsPerPixel(), 8);
+}
+
+TEST(PagedLoadKinds, HeaderErrorsAreTheSame) {
+    TempDir dir;
+    BmpFields f;
+    f.width = 100;
+    f.height = 100;
+    f.pixels.assign(100, 0); // far too few
+    writeBytes(dir.path("short.bmp"), buildBmp(f));
+    Result<Bitmap> paged = loadBmpFile(dir.path("short.bmp"), {}, LoadMode::Paged);
+    ASSERT_FALSE(paged);
+    EXPECT_EQ(paged.message(), dir.path("short.bmp") + ": pixel data is truncated");
+}
+
+TEST(PagedLoadKinds, CopiesAreIndependent) {
+    TempDir dir;
+    writeBytes(dir.path("in.bmp"), makeBmp24(20, 20, colourAt));
+    Result<Bitmap> paged = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Paged);
+    ASSERT_TRUE(paged);
+    Bitmap copy = paged.value();
+    copy.setPixel(0, 0, makeRgb(1, 1, 1));
+    EXPECT_EQ(paged->pixel(0, 0), colourAt(0, 0));
+    EXPECT_EQ(copy.pixel(0, 0), makeRgb(1, 1, 1));
+}
+
+TEST(PagedSave, AFileThatShrankAfterLoadingIsNotSavedTorn) {
+    TempDir dir;
+    writeBytes(dir.path("in.bmp"), makeBmp24(300, 300, colourAt));
+    writeBytes(dir.path("out.bmp"), {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+    Result<Bitmap> paged = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Paged);
+    ASSERT_TRUE(paged);
+    paged->setPixel(0, 0, 0);
+    ASSERT_EQ(::truncate(dir.path("in.bmp").c_str(), 1000), 0);
+    const Status saved = saveBmpFile(paged.value(), dir.path("out.bmp"));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.message(), dir.path("out.bmp") + ": the picture's file changed on disk after it was loaded");
+    EXPECT_EQ(readBytes(dir.path("out.bmp")), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+} // namespace
+} // namespace mirelith::testing

@@ -9,8 +9,8 @@ namespace mirelith {
 
 enum class PictureBox { Plaintext, Cipher };
 
-// Icon style of a message box.
-enum class MessageStyle : int { Error = 16, Warning = 48, Information = 64 };
+// Icon style of a message box; each host shows it in its own way.
+enum class MessageStyle { Error, Warning, Information };
 
 // What the Hide and Reveal commands need of the window. The Qt window, the command-line tool
 // and the tests' recording fake each implement it.

@@ -44,20 +44,20 @@ class QtDialogsTest : public QObject {
     Q_OBJECT
 private slots:
     void messageBoxIconFollowsStyle_data() {
-        QTest::addColumn<int>("style");
+        QTest::addColumn<MessageStyle>("style");
         QTest::addColumn<int>("icon");
-        QTest::newRow("16") << 16 << int(QMessageBox::Critical);
-        QTest::newRow("48") << 48 << int(QMessageBox::Warning);
-        QTest::newRow("64") << 64 << int(QMessageBox::Information);
+        QTest::newRow("Error") << MessageStyle::Error << int(QMessageBox::Critical);
+        QTest::newRow("Warning") << MessageStyle::Warning << int(QMessageBox::Warning);
+        QTest::newRow("Information") << MessageStyle::Information << int(QMessageBox::Information);
     }
     void messageBoxIconFollowsStyle() {
-        QFETCH(int, style);
+        QFETCH(MessageStyle, style);
         QFETCH(int, icon);
         QWidget parent;
         QtDialogs dialogs(&parent);
         SeenMessage seen;
         auto closer = closeMessageWithOk(seen);
-        dialogs.showMessage("/tmp/<b>odd</b>.bmp: not a BMP file", "Title", static_cast<MessageStyle>(style));
+        dialogs.showMessage("/tmp/<b>odd</b>.bmp: not a BMP file", "Title", style);
         QVERIFY(closer->acted());
         QCOMPARE(int(seen.icon), icon);
         QCOMPARE(seen.title, QStringLiteral("Title"));

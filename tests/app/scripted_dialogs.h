@@ -1,12 +1,22 @@
 #pragma once
 
 #include "app/dialogs.h"
+#include "message_style_names.h"
+
+#include <QTest>
 
 #include <deque>
 #include <string>
 #include <vector>
 
-namespace mirelith::testing {
+namespace mirelith {
+
+// QCOMPARE's failure output names the style.
+inline char* toString(MessageStyle style) {
+    return QTest::toString(styleName(style).c_str());
+}
+
+namespace testing {
 
 // Dialogs that answer from a script and record what was asked, so no test waits on a window.
 class ScriptedDialogs : public app::Dialogs {
@@ -32,4 +42,5 @@ public:
     std::vector<Choice> choices;
 };
 
-} // namespace mirelith::testing
+} // namespace testing
+} // namespace mirelith

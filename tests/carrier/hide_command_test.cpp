@@ -51,7 +51,7 @@ protected:
                 "save plaintext " + cipherPath,
                 "load plaintext " + imagePath,
                 "load cipher " + cipherPath,
-                "message 64 HIDE: HIDE COMPLETE - " + cipherPath};
+                "message Information HIDE: HIDE COMPLETE - " + cipherPath};
     }
 
     TempDir scratch;
@@ -120,15 +120,15 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
         std::vector<std::string> expected; // "@" stands for the image path
     };
     const std::vector<Case> cases = {
-        {"no-image", false, 0, 0, "", "HI", {"message 48 HIDE: Image File Not Selected"}},
-        {"empty-text", true, 10, 10, "", "", {"load plaintext @", "message 48 HIDE: Plaintext File Not Selected"}},
+        {"no-image", false, 0, 0, "", "HI", {"message Warning HIDE: Image File Not Selected"}},
+        {"empty-text", true, 10, 10, "", "", {"load plaintext @", "message Warning HIDE: Plaintext File Not Selected"}},
         {"994-chars",
          true,
          2000,
          10,
          "",
          std::string(994, 'a'),
-         {"load plaintext @", "message 48 HIDE: TEXT FILE TO LARGE"}},
+         {"load plaintext @", "message Warning HIDE: TEXT FILE TO LARGE"}},
         // The length is judged before the depth.
         {"994-chars-8-bit",
          true,
@@ -136,14 +136,14 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
          0,
          "g/pal8.bmp",
          std::string(994, 'a'),
-         {"load plaintext @", "message 48 HIDE: TEXT FILE TO LARGE"}},
+         {"load plaintext @", "message Warning HIDE: TEXT FILE TO LARGE"}},
         {"8-bit",
          true,
          0,
          0,
          "g/pal8.bmp",
          "H",
-         {"load plaintext @", "info plaintext", "open plaintext", "message 16 HIDE: BITMAP NOT 24 BIT",
+         {"load plaintext @", "info plaintext", "open plaintext", "message Error HIDE: BITMAP NOT 24 BIT",
           "close plaintext", "repaint plaintext"}},
         {"32-bit",
          true,
@@ -151,7 +151,7 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
          0,
          "g/rgb32.bmp",
          "H",
-         {"load plaintext @", "info plaintext", "open plaintext", "message 16 HIDE: BITMAP NOT 24 BIT",
+         {"load plaintext @", "info plaintext", "open plaintext", "message Error HIDE: BITMAP NOT 24 BIT",
           "close plaintext", "repaint plaintext"}},
         {"too-small",
          true,
@@ -160,7 +160,7 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
          "",
          "HI",
          {"load plaintext @", "info plaintext", "open plaintext",
-          "message 16 Hide Error: BITMAP TO SMALL FOR PLAINTEXT", "close plaintext", "repaint plaintext"}},
+          "message Error Hide Error: BITMAP TO SMALL FOR PLAINTEXT", "close plaintext", "repaint plaintext"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST_F(HideTest, DepthIsJudgedBeforeSize) {
     setText("HI"); // 72 bits, and four pixels hold only 12
     EXPECT_EQ(runHide(state, window), CommandOutcome::Refused);
     EXPECT_EQ(window.calls(), (Calls{"load plaintext " + imagePath, "info plaintext", "open plaintext",
-                                     "message 16 HIDE: BITMAP NOT 24 BIT", "close plaintext", "repaint plaintext"}));
+                                     "message Error HIDE: BITMAP NOT 24 BIT", "close plaintext", "repaint plaintext"}));
 }
 
 TEST_F(HideTest, ExistingCipherImageIsReplacedAndRunsRepeatExactly) {
@@ -238,8 +238,8 @@ TEST_F(HideTest, AnUnreadableImageIsReportedAndNothingElseHappens) {
     std::filesystem::remove(imagePath);
     setText("HI");
     EXPECT_EQ(runHide(state, window), CommandOutcome::Failed);
-    EXPECT_EQ(window.calls(),
-              (Calls{"load plaintext " + imagePath, "message 16 HIDE: " + imagePath + ": No such file or directory"}));
+    EXPECT_EQ(window.calls(), (Calls{"load plaintext " + imagePath,
+                                     "message Error HIDE: " + imagePath + ": No such file or directory"}));
     EXPECT_FALSE(std::filesystem::exists(cipherPath));
 }
 
@@ -253,7 +253,7 @@ TEST_F(HideTest, AFailedSaveIsReportedAndLeavesWhatWasAtThePath) {
     const Calls calls = window.calls();
     ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[5], "save plaintext " + cipherPath);
-    EXPECT_EQ(calls[6].rfind("message 16 HIDE: " + cipherPath + ": ", 0), 0u) << calls[6];
+    EXPECT_EQ(calls[6].rfind("message Error HIDE: " + cipherPath + ": ", 0), 0u) << calls[6];
     EXPECT_TRUE(std::filesystem::is_directory(cipherPath));
     EXPECT_TRUE(std::filesystem::exists(keep));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.root()), {}), 2) << "no temporary file left";

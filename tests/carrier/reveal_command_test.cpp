@@ -36,7 +36,7 @@ protected:
         return {"load cipher " + state.strCipherPath,
                 "info cipher",
                 "open cipher",
-                "message 48 FIND MESSAGE IN BITMAP: " + message,
+                "message Warning FIND MESSAGE IN BITMAP: " + message,
                 "close cipher",
                 "repaint cipher"};
     }
@@ -50,7 +50,7 @@ TEST_F(RevealTest, NoCipherImageChosenOnlyShowsTheMessage) {
     state.intBits.fill(1);
     window.ciphertext = "kept";
     EXPECT_EQ(runReveal(state, window), CommandOutcome::Refused);
-    EXPECT_EQ(window.calls(), (Calls{"message 48 REVEAL: BITMAP NOT SELECTED"}));
+    EXPECT_EQ(window.calls(), (Calls{"message Warning REVEAL: BITMAP NOT SELECTED"}));
     EXPECT_EQ(window.ciphertext, "kept");
     EXPECT_EQ(state.intBits[0], 1);
     EXPECT_TRUE(window.boxes.picture(PictureBox::Cipher).isNull());
@@ -169,7 +169,7 @@ TEST_F(RevealTest, ACipherImageThatCannotBeLoadedIsReported) {
     window.log.clear();
     EXPECT_EQ(runReveal(state, window), CommandOutcome::Failed);
     EXPECT_EQ(window.calls(), (Calls{"load cipher " + state.strCipherPath,
-                                     "message 16 REVEAL: " + state.strCipherPath + ": No such file or directory"}));
+                                     "message Error REVEAL: " + state.strCipherPath + ": No such file or directory"}));
     EXPECT_EQ(window.ciphertext, "HI");
     EXPECT_EQ(state.intBits[100], 1);
     EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), shown);

@@ -1,5 +1,7 @@
 #include "fake_host.h"
 
+#include "message_style_names.h"
+
 namespace mirelith::testing {
 
 std::string boxName(PictureBox box) {
@@ -37,7 +39,7 @@ Status FakeHost::savePictureFile(PictureBox box, const std::string& path) {
 }
 
 void FakeHost::showMessage(const std::string& text, const std::string& title, MessageStyle style) {
-    log.push_back("message " + std::to_string(static_cast<int>(style)) + " " + title + ": " + text);
+    log.push_back("message " + styleName(style) + " " + title + ": " + text);
 }
 
 bool FakeHost::pumpEvents() {

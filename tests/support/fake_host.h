@@ -10,7 +10,7 @@
 namespace mirelith::testing {
 
 // A window stand-in that records every service call as one line, e.g.
-// "load plaintext /x.bmp", "message 48 HIDE: Image File Not Selected", "close cipher".
+// "load plaintext /x.bmp", "message Warning HIDE: Image File Not Selected", "close cipher".
 class FakeHost : public CommandHost {
 public:
     Status loadPictureBox(PictureBox box, const std::string& path) override;

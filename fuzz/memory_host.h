@@ -17,9 +17,11 @@ public:
     BitmapInfo readBitmapInfo(PictureBox box) override { return picture(box).info(); }
     Bitmap& openPixelContext(PictureBox box) override;
     void closePixelContext(PictureBox box) override;
+    // Nothing is shown, so there is nothing to repaint.
     void repaintPictureBox(PictureBox) override {}
     Status savePictureFile(PictureBox box, const std::string& path) override;
     void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    // No events arrive, and nothing ends a run early.
     bool pumpEvents() override { return true; }
     std::string plaintextText() override { return plaintext; }
     void setCiphertextText(const std::string& text) override;

@@ -12,7 +12,7 @@ enum class PictureBox { Plaintext, Cipher };
 // Icon style of a message box; each host shows it in its own way.
 enum class MessageStyle { Error, Warning, Information };
 
-// What the Hide and Reveal commands need of the window. The Qt window, the command-line tool
+// What the Hide and Reveal commands need of their host. The Qt window, the command-line tool
 // and the tests' recording fake each implement it.
 class CommandHost {
 public:

@@ -8,8 +8,8 @@
 
 namespace mirelith::cli {
 
-// The window's services for a shell: messages go to standard output (completion) or standard
-// error (refusals and failures), prefixed "mirelith-cli: ".
+// Hide and Reveal's host in a shell: no picture is shown; messages go to standard output
+// (completion) or standard error (refusals and failures), prefixed "mirelith-cli: ".
 class CliHost : public CommandHost {
 public:
     CliHost(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
@@ -20,10 +20,13 @@ public:
     }
     BitmapInfo readBitmapInfo(PictureBox box) override { return boxes_.picture(box).info(); }
     Bitmap& openPixelContext(PictureBox box) override { return boxes_.picture(box); }
+    // The pixels are the picture's own; there is nothing to hand back.
     void closePixelContext(PictureBox) override {}
+    // No box shows the picture.
     void repaintPictureBox(PictureBox) override {}
     Status savePictureFile(PictureBox box, const std::string& path) override { return boxes_.save(box, path); }
     void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    // A shell sends no events to handle, and a signal ends the process without asking.
     bool pumpEvents() override { return true; }
     std::string plaintextText() override { return plaintext; }
     void setCiphertextText(const std::string& text) override { ciphertext = text; }

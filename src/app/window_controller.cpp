@@ -1,6 +1,7 @@
 #include "app/window_controller.h"
 
 #include "app/text_file.h"
+#include "carrier/busy_guard.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
 #include "cipher/key_alphabet.h"
@@ -23,17 +24,6 @@ bool isCancel(const std::string& name, const char* initialName) {
 
 } // namespace
 
-class WindowController::WorkGuard {
-public:
-    explicit WorkGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~WorkGuard() { flag_ = false; }
-    WorkGuard(const WorkGuard&) = delete;
-    WorkGuard& operator=(const WorkGuard&) = delete;
-
-private:
-    bool& flag_;
-};
-
 void WindowController::start() {
     state_.strImagePath.clear();
     state_.strCipherPath.clear();
@@ -50,7 +40,7 @@ void WindowController::openPlaintextFile() {
     if (busy()) {
         return;
     }
-    WorkGuard guard(working_);
+    BusyGuard guard(working_);
     const std::string name = dialogs_.chooseOpenFile(kPlaintextTitle, kTextPattern, ".txt");
     if (isCancel(name, kTextPattern)) {
         return;
@@ -62,7 +52,7 @@ void WindowController::openImageFile() {
     if (busy()) {
         return;
     }
-    WorkGuard guard(working_);
+    BusyGuard guard(working_);
     const std::string name = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
     if (isCancel(name, kImagePattern)) {
         state_.strImagePath.clear();
@@ -75,7 +65,7 @@ void WindowController::openCipherImage() {
     if (busy()) {
         return;
     }
-    WorkGuard guard(working_);
+    BusyGuard guard(working_);
     const std::string name = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
     if (isCancel(name, kImagePattern)) {
         state_.strCipherPath.clear();
@@ -88,7 +78,7 @@ void WindowController::openPlaintextPath(const std::string& path) {
     if (busy()) {
         return;
     }
-    WorkGuard guard(working_);
+    BusyGuard guard(working_);
     loadPlaintext(path);
 }
 
@@ -96,7 +86,7 @@ void WindowController::openImagePath(const std::string& path) {
     if (busy()) {
         return;
     }
-    WorkGuard guard(working_);
+    BusyGuard guard(working_);
     loadImage(path);
 }
 
@@ -104,7 +94,7 @@ void WindowController::openCipherPath(const std::string& path) {
     if (busy()) {
         return;
     }
-    WorkGuard guard(working_);
+    BusyGuard guard(working_);
     loadCipher(path);
 }
 

@@ -37,8 +37,6 @@ public:
     bool busy() const { return state_.commandRunning || working_; }
 
 private:
-    class WorkGuard;
-
     // The steps after a choice.
     void loadPlaintext(const std::string& path);
     void loadImage(const std::string& path);

@@ -1,6 +1,6 @@
 #include "carrier/hide_command.h"
+#include "carrier/busy_guard.h"
 #include "carrier/carrier_slots.h"
-#include "carrier/command_guard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,7 +93,7 @@ CommandOutcome runHide(WindowState& state, CommandHost& services, const std::str
     if (state.commandRunning) {
         return CommandOutcome::Aborted;
     }
-    CommandGuard guard(state);
+    BusyGuard guard(state.commandRunning);
     const std::string imagePath = state.strImagePath;
     if (imagePath.empty()) {
         return refuse(services, "Image File Not Selected", kTitle, MessageStyle::Warning);

@@ -1,6 +1,6 @@
 #include "carrier/reveal_command.h"
+#include "carrier/busy_guard.h"
 #include "carrier/carrier_reader.h"
-#include "carrier/command_guard.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ CommandOutcome runReveal(WindowState& state, CommandHost& services) {
     if (state.commandRunning) {
         return CommandOutcome::Aborted;
     }
-    CommandGuard guard(state);
+    BusyGuard guard(state.commandRunning);
     const std::string cipherPath = state.strCipherPath;
     if (cipherPath.empty()) {
         services.showMessage("BITMAP NOT SELECTED", "REVEAL", MessageStyle::Warning);

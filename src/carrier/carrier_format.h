@@ -40,6 +40,11 @@ constexpr std::int64_t carrierCapacity(std::int32_t width, std::int32_t height) 
     return std::int64_t{carrier::kSlotsPerPixel} * width * height;
 }
 
+// Whether a count field is a length Reveal reads: 0 to 993 characters.
+constexpr bool messageLengthInRange(std::int32_t length) {
+    return length >= 0 && length <= carrier::kMaxMessageChars;
+}
+
 // The code of the character built from slots first..first+7.
 std::uint8_t decodeChar(const BitBuffer& intBits, int firstSlot);
 

@@ -30,14 +30,19 @@ std::string decodeChars(const BitBuffer& bits, int firstChar, int count) {
     return text;
 }
 
-std::optional<std::int32_t> carrierMessageLength(const Bitmap& picture) {
-    BitBuffer bits{};
-    readCarrierSlots(picture, picture.width(), picture.height(), bits, carrier::kHeaderBits);
+std::optional<std::int32_t> carrierMessageLength(const Bitmap& picture, std::int32_t width, std::int32_t height,
+                                                 BitBuffer& bits) {
+    readCarrierSlots(picture, width, height, bits, carrier::kHeaderBits);
     const std::string header = decodeChars(bits, 0, carrier::kHeaderChars);
     if (header.compare(0, carrier::kHeaderTag.size(), carrier::kHeaderTag) != 0) {
         return std::nullopt;
     }
     return readLengthField(std::string_view(header).substr(carrier::kHeaderTag.size()));
+}
+
+std::optional<std::int32_t> carrierMessageLength(const Bitmap& picture) {
+    BitBuffer bits{};
+    return carrierMessageLength(picture, picture.width(), picture.height(), bits);
 }
 
 } // namespace mirelith

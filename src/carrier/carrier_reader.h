@@ -17,7 +17,11 @@ void readCarrierSlots(const Bitmap& picture, std::int32_t width, std::int32_t he
 // count characters decoded from bits, starting at character firstChar.
 std::string decodeChars(const BitBuffer& bits, int firstChar, int count);
 
-// The count field of the picture's carrier header, or nothing when it has no "ScB" header.
+// Reads the header's slots of a width x height picture into bits and gives its count field, or
+// nothing when the slots do not begin with "ScB". Slots the picture lacks keep their value.
+std::optional<std::int32_t> carrierMessageLength(const Bitmap& picture, std::int32_t width, std::int32_t height,
+                                                 BitBuffer& bits);
+// The same for the whole picture, with slots it lacks read as 0.
 std::optional<std::int32_t> carrierMessageLength(const Bitmap& picture);
 
 } // namespace mirelith

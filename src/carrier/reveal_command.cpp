@@ -37,20 +37,18 @@ CommandOutcome runReveal(WindowState& state, CommandHost& services) {
     };
 
     state.intBits.fill(0);
-    readCarrierSlots(picture, width, height, state.intBits, carrier::kHeaderBits);
-    const std::string header = decodeChars(state.intBits, 0, carrier::kHeaderChars);
-    if (header.substr(0, carrier::kHeaderTag.size()) != carrier::kHeaderTag) {
+    const std::optional<std::int32_t> length = carrierMessageLength(picture, width, height, state.intBits);
+    if (!length) {
         return refuse("BITMAP DOES NOT CONTAIN MESSAGE");
     }
-    const std::int32_t length = readLengthField(std::string_view(header).substr(carrier::kHeaderTag.size()));
-    if (length < 0 || length > carrier::kMaxMessageChars) {
+    if (!messageLengthInRange(*length)) {
         return refuse("MESSAGE LENGTH OUT OF RANGE");
     }
 
     readCarrierSlots(picture, width, height, state.intBits, carrier::kMaxStreamBits);
     services.closePixelContext(PictureBox::Cipher);
     services.repaintPictureBox(PictureBox::Cipher);
-    services.setCiphertextText(decodeChars(state.intBits, carrier::kHeaderChars, length));
+    services.setCiphertextText(decodeChars(state.intBits, carrier::kHeaderChars, *length));
     return CommandOutcome::Completed;
 }
 

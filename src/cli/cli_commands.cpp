@@ -174,7 +174,7 @@ int info(const CliOptions& options, const Streams& io) {
     const std::optional<std::int32_t> length = carrierMessageLength(bitmap);
     if (!length) {
         std::fprintf(io.out, "message: none\n");
-    } else if (*length < 0 || *length > carrier::kMaxMessageChars) {
+    } else if (!messageLengthInRange(*length)) {
         std::fprintf(io.out, "message: header with a length out of range (%d)\n", *length);
     } else {
         std::fprintf(io.out, "message: %d characters\n", *length);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,13 @@ constexpr std::int64_t streamBits(std::int64_t messageChars) {
 // Carrier slots of a W x H picture: 3 * W * H, without overflow.
 constexpr std::int64_t carrierCapacity(std::int32_t width, std::int32_t height) {
     return std::int64_t{carrier::kSlotsPerPixel} * width * height;
+}
+
+// The longest message Hide puts in a W x H picture: its stream must fit both the picture and
+// the buffer.
+constexpr int messageCapacity(std::int32_t width, std::int32_t height) {
+    const std::int64_t chars = carrierCapacity(width, height) / 8 - carrier::kHeaderChars;
+    return static_cast<int>(std::clamp<std::int64_t>(chars, 0, carrier::kMaxMessageChars));
 }
 
 // Whether a count field is a length Reveal reads: 0 to 993 characters.

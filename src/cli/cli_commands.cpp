@@ -165,9 +165,7 @@ int info(const CliOptions& options, const Streams& io) {
     std::fprintf(io.out, "width: %d\nheight: %d\nbits per pixel: %d\n", bitmap.width(), bitmap.height(),
                  bitmap.bitsPerPixel());
     if (bitmap.bitsPerPixel() == 24) {
-        const std::int64_t chars = carrierCapacity(bitmap.width(), bitmap.height()) / 8 - carrier::kHeaderChars;
-        std::fprintf(io.out, "capacity: %d characters\n",
-                     static_cast<int>(std::clamp<std::int64_t>(chars, 0, carrier::kMaxMessageChars)));
+        std::fprintf(io.out, "capacity: %d characters\n", messageCapacity(bitmap.width(), bitmap.height()));
     } else {
         std::fprintf(io.out, "capacity: 0 characters (only 24-bit images can carry a message)\n");
     }

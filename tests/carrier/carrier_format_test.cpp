@@ -95,5 +95,21 @@ TEST(Limits, StreamLengthAndCapacity) {
     EXPECT_EQ(carrierCapacity(70000, 70000), 3LL * 70000 * 70000);
 }
 
+TEST(Limits, MessageCapacityIsWholeCharactersAfterTheHeader) {
+    struct Case {
+        std::int32_t width, height;
+        int chars;
+    };
+    const Case cases[] = {
+        {0, 0, 0},      {1, 1, 0},                          // too small even for the header
+        {19, 1, 0},     {6, 4, 2},                          // 57 slots: the header only; 72: exactly two characters
+        {23, 1, 1},     {7, 5, 6},                          // spare slots short of a character are dropped
+        {2667, 1, 993}, {50, 60, 993}, {70000, 70000, 993}, // the buffer caps it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(messageCapacity(c.width, c.height), c.chars) << c.width << " x " << c.height;
+    }
+}
+
 } // namespace
 } // namespace mirelith

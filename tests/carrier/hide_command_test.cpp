@@ -194,6 +194,28 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
     }
 }
 
+// What info reports as capacity must be exactly the longest text Hide takes.
+TEST_F(HideTest, MessageCapacityFitsAndOneMoreCharacterDoesNot) {
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {19, 1}, {6, 4}, {23, 1}, {7, 5}, {11, 13}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const int chars = messageCapacity(width, height);
+        const std::string name = "fit" + std::to_string(width) + "x" + std::to_string(height);
+        if (chars > 0) {
+            chooseImage(width, height, name);
+            setText(std::string(static_cast<std::size_t>(chars), 'q'));
+            EXPECT_EQ(runHide(state, window), CommandOutcome::Completed);
+        }
+        chooseImage(width, height, name + "more");
+        setText(std::string(static_cast<std::size_t>(chars) + 1, 'q'));
+        window.log.clear();
+        EXPECT_EQ(runHide(state, window), CommandOutcome::Refused);
+        const Calls calls = window.calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "message Error Hide Error: BITMAP TO SMALL FOR PLAINTEXT"),
+                  calls.end());
+    }
+}
+
 TEST_F(HideTest, DepthIsJudgedBeforeSize) {
     testing::BmpFields fields;
     fields.width = 4;

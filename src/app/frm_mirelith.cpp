@@ -102,9 +102,10 @@ FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent
     createControls();
     createMenus();
     setControlTabOrder();
-    dialogs_ = dialogs ? dialogs : commonDialog1_;
+    dialogs_ = dialogs ? dialogs : ownDialogs_;
     services_ = std::make_unique<QtCommandHost>(
-        pictures_, WindowWidgets{txtKey_, txtPlaintext_, txtCiphertext_, picPlaintext_, picCipher_}, *dialogs_, pump_);
+        pictures_, WindowWidgets{keyEdit_, plaintextEdit_, ciphertextEdit_, plaintextPicture_, cipherPicture_},
+        *dialogs_, pump_);
     controller_ = std::make_unique<WindowController>(state_, *services_, *dialogs_);
     connectControls();
     setWindowTitle(versionCaption());
@@ -126,30 +127,30 @@ void FrmMirelith::createControls() {
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    frame5_ = makeFrame(client, "Frame5", tr("Key"), twips(120, 240, 14295, 855));
-    txtKey_ = place(new QLineEdit(frame5_), "txtKey", twips(240, 360, 7695, 375));
-    txtKey_->setFont(designFont(9.75, false));
-    new KeyLengthValidator(kMaxTypedKey, txtKey_);
-    btnEncrypt_ = makeButton(frame5_, "btnEncrypt", tr("Encrypt"), twips(8280, 240, 2775, 495));
-    btnDecrypt_ = makeButton(frame5_, "btnDecrypt", tr("Decrypt"), twips(11280, 240, 2775, 495));
+    keyFrame_ = makeFrame(client, "Frame5", tr("Key"), twips(120, 240, 14295, 855));
+    keyEdit_ = place(new QLineEdit(keyFrame_), "txtKey", twips(240, 360, 7695, 375));
+    keyEdit_->setFont(designFont(9.75, false));
+    new KeyLengthValidator(kMaxTypedKey, keyEdit_);
+    encryptButton_ = makeButton(keyFrame_, "btnEncrypt", tr("Encrypt"), twips(8280, 240, 2775, 495));
+    decryptButton_ = makeButton(keyFrame_, "btnDecrypt", tr("Decrypt"), twips(11280, 240, 2775, 495));
 
-    frame1_ = makeFrame(client, "Frame1", tr("Plaintext Message"), twips(120, 1320, 6375, 3735));
-    txtPlaintext_ = makeMessageBox(frame1_, "txtPlaintext");
-    frame2_ = makeFrame(client, "Frame2", tr("Ciphertext Message"), twips(120, 5760, 6375, 3735));
-    txtCiphertext_ = makeMessageBox(frame2_, "txtCiphertext");
+    plaintextFrame_ = makeFrame(client, "Frame1", tr("Plaintext Message"), twips(120, 1320, 6375, 3735));
+    plaintextEdit_ = makeMessageBox(plaintextFrame_, "txtPlaintext");
+    ciphertextFrame_ = makeFrame(client, "Frame2", tr("Ciphertext Message"), twips(120, 5760, 6375, 3735));
+    ciphertextEdit_ = makeMessageBox(ciphertextFrame_, "txtCiphertext");
 
-    frame3_ = makeFrame(client, "Frame3", tr("Plaintext Image"), twips(8040, 1320, 6375, 3735));
-    picPlaintext_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Plaintext), frame3_), "picPlaintext",
-                          twips(240, 360, 5895, 3135));
-    frame4_ = makeFrame(client, "Frame4", tr("Cipher Image"), twips(8040, 5760, 6375, 3735));
-    picCipher_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Cipher), frame4_), "picCipher",
-                       twips(120, 360, 5895, 3135));
+    plaintextImageFrame_ = makeFrame(client, "Frame3", tr("Plaintext Image"), twips(8040, 1320, 6375, 3735));
+    plaintextPicture_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Plaintext), plaintextImageFrame_),
+                              "picPlaintext", twips(240, 360, 5895, 3135));
+    cipherImageFrame_ = makeFrame(client, "Frame4", tr("Cipher Image"), twips(8040, 5760, 6375, 3735));
+    cipherPicture_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Cipher), cipherImageFrame_), "picCipher",
+                           twips(120, 360, 5895, 3135));
 
-    command1_ = makeButton(client, "Command1", tr("Hide ==>"), twips(6600, 6840, 1335, 495));
-    btnReveal_ = makeButton(client, "btnReveal", tr("<== Reveal"), twips(6600, 7920, 1335, 495));
+    hideButton_ = makeButton(client, "Command1", tr("Hide ==>"), twips(6600, 6840, 1335, 495));
+    revealButton_ = makeButton(client, "btnReveal", tr("<== Reveal"), twips(6600, 7920, 1335, 495));
 
-    commonDialog1_ = new QtDialogs(this);
-    commonDialog1_->setObjectName(QStringLiteral("CommonDialog1"));
+    ownDialogs_ = new QtDialogs(this);
+    ownDialogs_->setObjectName(QStringLiteral("CommonDialog1"));
 }
 
 void FrmMirelith::createMenus() {
@@ -172,19 +173,20 @@ void FrmMirelith::createMenus() {
 
 void FrmMirelith::setControlTabOrder() {
     // Frames and picture boxes take no focus, so the order runs over the rest by their places.
-    QWidget* const order[] = {txtPlaintext_, txtCiphertext_, command1_, btnReveal_, txtKey_, btnDecrypt_, btnEncrypt_};
+    QWidget* const order[] = {plaintextEdit_, ciphertextEdit_, hideButton_,   revealButton_,
+                              keyEdit_,       decryptButton_,  encryptButton_};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
-    txtPlaintext_->setFocus();
+    plaintextEdit_->setFocus();
 }
 
 void FrmMirelith::connectControls() {
-    connect(txtPlaintext_, &QPlainTextEdit::textChanged, this, &FrmMirelith::plaintextChanged);
-    connect(btnEncrypt_, &QPushButton::clicked, this, &FrmMirelith::encryptMessage);
-    connect(btnDecrypt_, &QPushButton::clicked, this, &FrmMirelith::decryptMessage);
-    connect(command1_, &QPushButton::clicked, this, &FrmMirelith::hideMessage);
-    connect(btnReveal_, &QPushButton::clicked, this, &FrmMirelith::revealMessage);
+    connect(plaintextEdit_, &QPlainTextEdit::textChanged, this, &FrmMirelith::plaintextChanged);
+    connect(encryptButton_, &QPushButton::clicked, this, &FrmMirelith::encryptMessage);
+    connect(decryptButton_, &QPushButton::clicked, this, &FrmMirelith::decryptMessage);
+    connect(hideButton_, &QPushButton::clicked, this, &FrmMirelith::hideMessage);
+    connect(revealButton_, &QPushButton::clicked, this, &FrmMirelith::revealMessage);
 }
 
 void FrmMirelith::closeEvent(QCloseEvent* event) {

@@ -62,21 +62,21 @@ private:
     BoxPictures pictures_;
     EventPump pump_;
 
-    QGroupBox* frame5_ = nullptr;
-    QLineEdit* txtKey_ = nullptr;
-    QPushButton* btnEncrypt_ = nullptr;
-    QPushButton* btnDecrypt_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
-    QPlainTextEdit* txtPlaintext_ = nullptr;
-    QGroupBox* frame2_ = nullptr;
-    QPlainTextEdit* txtCiphertext_ = nullptr;
-    QGroupBox* frame3_ = nullptr;
-    PictureBoxWidget* picPlaintext_ = nullptr;
-    QGroupBox* frame4_ = nullptr;
-    PictureBoxWidget* picCipher_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* btnReveal_ = nullptr;
-    QtDialogs* commonDialog1_ = nullptr;
+    QGroupBox* keyFrame_ = nullptr;
+    QLineEdit* keyEdit_ = nullptr;
+    QPushButton* encryptButton_ = nullptr;
+    QPushButton* decryptButton_ = nullptr;
+    QGroupBox* plaintextFrame_ = nullptr;
+    QPlainTextEdit* plaintextEdit_ = nullptr;
+    QGroupBox* ciphertextFrame_ = nullptr;
+    QPlainTextEdit* ciphertextEdit_ = nullptr;
+    QGroupBox* plaintextImageFrame_ = nullptr;
+    PictureBoxWidget* plaintextPicture_ = nullptr;
+    QGroupBox* cipherImageFrame_ = nullptr;
+    PictureBoxWidget* cipherPicture_ = nullptr;
+    QPushButton* hideButton_ = nullptr;
+    QPushButton* revealButton_ = nullptr;
+    QtDialogs* ownDialogs_ = nullptr;
 
     Dialogs* dialogs_ = nullptr;
     bool shownOnce_ = false;

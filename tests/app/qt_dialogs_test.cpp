@@ -125,13 +125,16 @@ private slots:
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             modal = dialog->isModal();
-            if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (field) {
                 fieldText = field->text();
             }
-            if (name.isEmpty()) {
+            if (name.isEmpty() || !field) {
                 dialog->reject();
             } else {
-                dialog->selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
+                // Typed, as a person would: selectFile leaves the field alone once it has the focus,
+                // which it gets at a moment of its own, and the dialog would then hand back "*.bmp".
+                field->setText(QFile::decodeName(QByteArray::fromStdString(path)));
                 QMetaObject::invokeMethod(dialog, "accept");
             }
         });

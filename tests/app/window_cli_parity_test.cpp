@@ -1,7 +1,7 @@
 // The window and mirelith-cli run the same Hide: for the same image, text and key they must
 // write the same cipher image, byte for byte.
 #include "carrier_fixtures.h"
-#include "run_process.h"
+#include "child_process.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
 
@@ -53,7 +53,7 @@ private slots:
         if (!key.isEmpty()) {
             args.push_back("--key=" + key.toStdString());
         }
-        const testing::ProcessResult cli = testing::runProcess(MIRELITH_CLI, args);
+        const testing::ChildResult cli = testing::runProgram(MIRELITH_CLI, args);
         QVERIFY2(cli.exitCode == 0, cli.err.c_str());
         QVERIFY(testing::readBytes(dir.path("cli.bmp")) == testing::readBytes(dir.path("seab.bmp")));
     }

@@ -1,7 +1,7 @@
 // Awkward names — spaces, non-ASCII bytes, a leading dash — as the output path, the text file and
 // a folder on the way, and in the messages that name them.
 #include "carrier_fixtures.h"
-#include "run_process.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,11 @@
 namespace mirelith {
 namespace {
 
-using testing::ProcessResult;
+using testing::ChildResult;
 using testing::TempDir;
 
-ProcessResult cli(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {}) {
-    return testing::runProcess(MIRELITH_CLI, args, input, dir.root());
+ChildResult cli(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {}) {
+    return testing::runProgram(MIRELITH_CLI, args, input, dir.root());
 }
 
 TEST(AwkwardPaths, OutputAndTextPathsOfEveryKind) {
@@ -51,7 +51,7 @@ TEST(AwkwardPaths, OutputAndTextPathsOfEveryKind) {
         }
         std::vector<std::string> args = {"hide"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProcessResult hidden = cli(dir, args);
+        const ChildResult hidden = cli(dir, args);
         EXPECT_EQ(hidden.exitCode, 0) << hidden.err;
         EXPECT_EQ(hidden.out, "HIDE COMPLETE - " + c.written + "\n");
         EXPECT_EQ(cli(dir, {"reveal", "--", c.written}).out, "ODD");
@@ -74,7 +74,7 @@ TEST(AwkwardPaths, MessagesNameThePathAsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const ProcessResult result = cli(dir, c.args, "text");
+        const ChildResult result = cli(dir, c.args, "text");
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, "mirelith-cli: " + c.error + "\n");
     }

@@ -1,5 +1,5 @@
 #include "carrier_fixtures.h"
-#include "run_process.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +10,13 @@
 namespace mirelith {
 namespace {
 
-using testing::ProcessResult;
+using testing::ChildResult;
 using testing::TempDir;
 
 class CliTest : public ::testing::Test {
 protected:
-    ProcessResult cli(const std::vector<std::string>& args, const std::string& input = {}) {
-        return testing::runProcess(MIRELITH_CLI, args, input, dir.root());
+    ChildResult cli(const std::vector<std::string>& args, const std::string& input = {}) {
+        return testing::runProgram(MIRELITH_CLI, args, input, dir.root());
     }
     std::vector<std::uint8_t> image(const std::string& name, std::int32_t width, std::int32_t height) {
         return testing::writeBmp24(dir.path(name), width, height, testing::noisyColours(width, height, 5));
@@ -33,14 +33,14 @@ TEST_F(CliTest, HideThenRevealGivesTheBytesBack) {
     const std::vector<std::uint8_t> original = image("sea.bmp", 64, 48);
     const std::string message = "Line one\r\nline two\t\xe9\x01";
     text("note.txt", message);
-    ProcessResult hidden = cli({"hide", "sea.bmp", "note.txt"});
+    ChildResult hidden = cli({"hide", "sea.bmp", "note.txt"});
     EXPECT_EQ(hidden.exitCode, 0) << hidden.err;
     EXPECT_EQ(hidden.out, "HIDE COMPLETE - seab.bmp\n");
     EXPECT_EQ(testing::readBytes(dir.path("seab.bmp")),
               testing::referenceCipherFile(original, "ScB0021LINE ONE\r\nLINE TWO\t\xe9\x01"));
     EXPECT_EQ(testing::readBytes(dir.path("sea.bmp")), original);
 
-    ProcessResult revealed = cli({"reveal", "seab.bmp"});
+    ChildResult revealed = cli({"reveal", "seab.bmp"});
     EXPECT_EQ(revealed.exitCode, 0) << revealed.err;
     EXPECT_EQ(revealed.out, "LINE ONE\r\nLINE TWO\t\xe9\x01") << "byte for byte, no newline added";
 }
@@ -48,7 +48,7 @@ TEST_F(CliTest, HideThenRevealGivesTheBytesBack) {
 TEST_F(CliTest, WithAKeyHideEnciphersAndRevealDeciphers) {
     image("sea.bmp", 64, 48);
     text("key.txt", "zebra\r\nignored second line");
-    ProcessResult hidden =
+    ChildResult hidden =
         cli({"hide", "--key-file", "key.txt", "sea.bmp", "-", "--output", "out.bmp"}, "attack at dawn");
     ASSERT_EQ(hidden.exitCode, 0) << hidden.err;
     EXPECT_EQ(hidden.out, "HIDE COMPLETE - out.bmp\n");
@@ -63,7 +63,7 @@ TEST_F(CliTest, EncryptAndDecryptFilter) {
     text("plain.txt", "Hello, World");
     EXPECT_EQ(cli({"encrypt", "--key", "zebra", "plain.txt"}).out, "FAJJM, VMPJR");
     EXPECT_EQ(cli({"decrypt", "--key", "zebra"}, "FAJJM, VMPJR").out, "hello, world");
-    ProcessResult noKey = cli({"encrypt", "plain.txt"});
+    ChildResult noKey = cli({"encrypt", "plain.txt"});
     EXPECT_EQ(noKey.exitCode, 2);
 }
 
@@ -91,7 +91,7 @@ TEST_F(CliTest, RefusalsGoToStandardErrorAndWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProcessResult result = cli(c.args, c.input);
+        ChildResult result = cli(c.args, c.input);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, c.error);
         EXPECT_EQ(result.out, "");
@@ -113,7 +113,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"info", "sea.bmp", "--output", "x.bmp"},
     };
     for (const auto& args : cases) {
-        ProcessResult result = cli(args, "HI");
+        ChildResult result = cli(args, "HI");
         EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(args);
         EXPECT_NE(result.err.find("usage: mirelith-cli"), std::string::npos);
     }
@@ -121,7 +121,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(CliTest, HelpShowsEveryCommandWithAnExample) {
-    ProcessResult help = cli({"--help"});
+    ChildResult help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* example : {"mirelith-cli hide sea.bmp", "mirelith-cli reveal seab.bmp", "mirelith-cli encrypt",
                                 "mirelith-cli decrypt", "mirelith-cli info", "process list"}) {
@@ -145,7 +145,7 @@ TEST_F(CliTest, AwkwardPathNames) {
         SCOPED_TRACE(name);
         image(name, 20, 20);
         const std::string cipher = name.substr(0, name.size() - 4) + "b.bmp";
-        ProcessResult hidden = cli({"hide", "--", name, "-"}, "odd names");
+        ChildResult hidden = cli({"hide", "--", name, "-"}, "odd names");
         EXPECT_EQ(hidden.exitCode, 0) << hidden.err;
         EXPECT_EQ(hidden.out, "HIDE COMPLETE - " + cipher + "\n");
         EXPECT_EQ(cli({"reveal", "--", cipher}).out, "ODD NAMES");

@@ -90,7 +90,7 @@ HideRun cliHide(const ChildSetup& setup, const HideRequest& request) {
     if (!request.output.empty()) {
         args.insert(args.begin() + 1, "--output=" + request.output);
     }
-    const ChildResult child = runProgram(setup, MIRELITH_CLI, args, "/");
+    const ChildResult child = runProgram(MIRELITH_CLI, args, {}, "/", setup);
     HideRun run;
     run.detail = "exit " + std::to_string(child.exitCode) + " signal " + std::to_string(child.signal) +
                  "\nout: " + child.out + "\nerr: " + child.err;

@@ -43,9 +43,10 @@ constexpr uid_t kNobody = 65534;
 // that cannot be set up exits with 126, one whose work throws with 125; both say why on err.
 ChildResult runInChild(const ChildSetup& setup, const std::function<std::string()>& work);
 
-// Runs program with args in workingDir, set up as asked, standard input empty.
-ChildResult runProgram(const ChildSetup& setup, const std::string& program, const std::vector<std::string>& args,
-                       const std::string& workingDir);
+// Runs program with args (no shell) and waits for it: input on its standard input, in workingDir
+// (the test's own when empty), set up as asked. One that cannot start exits with 126 as above.
+ChildResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = {},
+                       const std::string& workingDir = {}, const ChildSetup& setup = {});
 
 // Starts program without waiting; standard input, output and error are /dev/null.
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir);

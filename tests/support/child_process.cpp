@@ -57,12 +57,18 @@ void applySetup(const ChildSetup& setup) {
     }
 }
 
-ChildResult collect(pid_t pid, int outFd, int errFd) {
+// Reads the child's output and error to their ends while feeding it input, then waits for it.
+ChildResult collect(pid_t pid, int outFd, int errFd, int inFd = -1, const std::string& input = {}) {
     ChildResult result;
+    std::size_t written = 0;
+    if (inFd >= 0 && input.empty()) {
+        ::close(inFd);
+        inFd = -1;
+    }
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        pollfd fds[3] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}, {inFd, POLLOUT, 0}};
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -79,6 +85,20 @@ ChildResult collect(pid_t pid, int outFd, int errFd) {
                 }
             }
         }
+        if (inFd >= 0 && fds[2].revents != 0) {
+            const ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
+            if (put > 0) {
+                written += static_cast<std::size_t>(put);
+            }
+            // A child that stops reading early leaves the rest unsent.
+            if ((put < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
+                ::close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    if (inFd >= 0) {
+        ::close(inFd);
     }
     ::close(outFd);
     ::close(errFd);
@@ -93,6 +113,12 @@ ChildResult collect(pid_t pid, int outFd, int errFd) {
     return result;
 }
 
+void openPipe(int (&ends)[2]) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+}
+
 struct Pipes {
     int out[2];
     int err[2];
@@ -100,9 +126,8 @@ struct Pipes {
 
 Pipes makePipes() {
     Pipes p{};
-    if (::pipe2(p.out, O_CLOEXEC) != 0 || ::pipe2(p.err, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
+    openPipe(p.out);
+    openPipe(p.err);
     return p;
 }
 
@@ -113,12 +138,6 @@ std::vector<char*> argvOf(const std::string& program, const std::vector<std::str
     }
     argv.push_back(nullptr);
     return argv;
-}
-
-void nullStdin() {
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::close(null);
 }
 
 } // namespace
@@ -148,28 +167,41 @@ ChildResult runInChild(const ChildSetup& setup, const std::function<std::string(
     return collect(pid, p.out[0], p.err[0]);
 }
 
-ChildResult runProgram(const ChildSetup& setup, const std::string& program, const std::vector<std::string>& args,
-                       const std::string& workingDir) {
+ChildResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                       const std::string& workingDir, const ChildSetup& setup) {
+    int in[2];
+    openPipe(in);
     const Pipes p = makePipes();
     std::vector<char*> argv = argvOf(program, args);
+    // A child that exits before reading all its input must not end the test; the child itself
+    // runs with the test's own handling.
+    struct sigaction ignore {
+    }, kept{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &kept);
     const pid_t pid = ::fork();
     if (pid < 0) {
+        ::sigaction(SIGPIPE, &kept, nullptr);
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        nullStdin();
+        ::sigaction(SIGPIPE, &kept, nullptr);
+        ::dup2(in[0], 0);
         ::dup2(p.out[1], 1);
         ::dup2(p.err[1], 2);
-        if (::chdir(workingDir.c_str()) != 0) {
+        if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) {
             giveUp("chdir");
         }
         applySetup(setup);
         ::execv(program.c_str(), argv.data());
         giveUp("exec");
     }
+    ::close(in[0]);
     ::close(p.out[1]);
     ::close(p.err[1]);
-    return collect(pid, p.out[0], p.err[0]);
+    ChildResult result = collect(pid, p.out[0], p.err[0], in[1], input);
+    ::sigaction(SIGPIPE, &kept, nullptr);
+    return result;
 }
 
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir) {

@@ -2,6 +2,7 @@
 // writes a cipher image that differs from the picture only in the stream's low bits, and Reveal
 // gives the hidden text back.
 #include "bmp/bmp_reader.h"
+#include "bmp_builder.h"
 #include "carrier/carrier_format.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
@@ -59,12 +60,6 @@ HideCase readCase(const std::uint8_t* data, std::size_t size) {
     return c;
 }
 
-void putLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 std::vector<std::uint8_t> pictureFile(const HideCase& c) {
     std::vector<ColorRef> colours(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
     std::uint32_t state = c.seed * 2654435761u + 1u;
@@ -74,18 +69,13 @@ std::vector<std::uint8_t> pictureFile(const HideCase& c) {
         state ^= state << 5;
         colour = state & 0xFFFFFFu;
     }
-    std::vector<std::uint8_t> file = Bitmap::fromColours(c.width, c.height, 24, colours).encode();
-    if (c.topDown) {
-        const std::size_t stride = (static_cast<std::size_t>(c.width) * 3 + 3) / 4 * 4;
-        const std::size_t rows = static_cast<std::size_t>(c.height);
-        std::vector<std::uint8_t> flipped(file.begin(), file.begin() + 54);
-        for (std::size_t row = rows; row-- > 0;) {
-            const auto start = file.begin() + static_cast<std::ptrdiff_t>(54 + row * stride);
-            flipped.insert(flipped.end(), start, start + static_cast<std::ptrdiff_t>(stride));
-        }
-        putLe32(flipped, 22, static_cast<std::uint32_t>(-c.height));
-        file = std::move(flipped);
-    }
+    std::vector<std::uint8_t> file = testing::makeBmp24(
+        c.width, c.height,
+        [&](std::int32_t x, std::int32_t y) {
+            return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                           static_cast<std::size_t>(x)];
+        },
+        c.topDown);
     if (c.trailer) {
         file.insert(file.end(), {'e', 'n', 'd'});
     }

@@ -1,5 +1,6 @@
 #include "bmp/bmp_writer.h"
-#include "base/posix_file.h"
+#include "base/file_descriptor.h"
+#include "base/posix_io.h"
 #include "bmp/paged_file.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "bmp/paged_file.h"
+#include "base/posix_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,17 +101,9 @@ std::size_t PagedFile::findOrLoad(std::uint64_t number) const {
     const std::uint64_t start = number * kPageSize;
     const std::size_t want =
         start >= size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, size_ - start));
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fd_, into + got, want - got, static_cast<off_t>(start + got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            readFailed_ = true; // what is missing reads as 0
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    const Result<std::size_t> got = preadFull(fd_, std::span(into, want), start);
+    if (!got || got.value() < want) {
+        readFailed_ = true; // what is missing reads as 0
     }
     pageNumbers_.push_back(number);
     dirty_.push_back(false);
@@ -137,16 +130,9 @@ void PagedFile::setByte(std::uint64_t offset, std::uint8_t value) {
 
 std::vector<std::uint8_t> PagedFile::contents() const {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size_));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return {};
-        }
-        got += static_cast<std::size_t>(n);
+    const Result<std::size_t> got = preadFull(fd_, out, 0);
+    if (!got || got.value() < out.size()) {
+        return {};
     }
     forEachDirtyPage([&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
         std::memcpy(out.data() + at, data, length);

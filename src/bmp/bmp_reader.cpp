@@ -70,7 +70,7 @@ Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& s
     if (layout.coding != PixelCoding::Rgb24) {
         return std::optional<Bitmap>();
     }
-    auto paged = std::make_unique<PagedFile>(fd.release(), st);
+    auto paged = std::make_unique<PagedFile>(std::move(fd), st);
     return std::optional<Bitmap>(
         Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown));
 }

@@ -16,8 +16,6 @@
 namespace mirelith {
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{8} << 20;
-
 Error failPath(const std::string& path, const std::string& reason) {
     return Error{path + ": " + reason};
 }
@@ -84,21 +82,6 @@ bool nameUnnamed(int fd, const std::string& dir, const std::string& base, std::s
     return false;
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done < 0) {
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 // Removes the temporary file unless the rename took it.
 class TemporaryFile {
 public:
@@ -125,112 +108,58 @@ void syncFolder(const std::string& dir) {
     }
 }
 
-// Copies up to want bytes at offset at of from to the same offset of to, inside the kernel where
-// it can. Returns the bytes copied, 0 at the end of from, or -1 with errno.
-ssize_t copyChunk(int from, int to, std::uint64_t at, std::size_t want, bool& inKernel,
-                  std::vector<std::uint8_t>& buffer) {
-    if (inKernel) {
-        loff_t in = static_cast<loff_t>(at), out = static_cast<loff_t>(at);
-        const ssize_t n = ::copy_file_range(from, &in, to, &out, want, 0);
-        if (n >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)) {
-            return n;
-        }
-        inKernel = false; // read and write from here on
-    }
-    buffer.resize(std::min(want, kChunkSize));
-    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), static_cast<off_t>(at));
-    if (n > 0) {
-        errno = EIO; // what a short write without an error means here
-        if (::pwrite(to, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(at)) != n) {
-            return -1;
-        }
-    }
-    return n;
-}
+const char* const kChangedOnDisk = "the picture's file changed on disk after it was loaded";
 
-// Copies the first size bytes of from into to. Returns 0, an errno value, or -1 when from turned
-// out shorter.
-int copyFile(int from, int to, std::uint64_t size, const Pump& pump) {
-    bool inKernel = true;
-    std::vector<std::uint8_t> buffer;
-    for (std::uint64_t done = 0; done < size;) {
-        if (done > 0 && pump && !pump()) {
-            return ECANCELED;
-        }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize * 8, size - done));
-        const ssize_t n = copyChunk(from, to, done, want, inKernel, buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return errno;
-        }
-        if (n == 0) {
-            return -1;
-        }
-        done += static_cast<std::uint64_t>(n);
-    }
-    return 0;
-}
-
-// Copies the paged picture's file into fd, then writes its touched pages over the copy. Returns
-// an errno value, or -1 when the source no longer holds what was loaded.
-int writePaged(const PagedFile& source, int fd, const Pump& pump) {
+// Copies the paged picture's file into fd, then writes its touched pages over the copy.
+Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     if (source.readFailed() || !source.unchangedOnDisk()) {
-        return -1;
+        return Error{kChangedOnDisk, ErrorKind::ChangedOnDisk};
     }
-    if (const int failure = copyFile(source.fd(), fd, source.size(), pump); failure != 0) {
-        return failure;
+    const Result<std::uint64_t> copied = copyBytes(source.fd(), fd, source.size(), pump);
+    if (!copied) {
+        return copied.error();
     }
     // A change while it was copied would leave a mix of two files.
-    if (!source.unchangedOnDisk()) {
-        return -1;
+    if (copied.value() < source.size() || !source.unchangedOnDisk()) {
+        return Error{kChangedOnDisk, ErrorKind::ChangedOnDisk};
     }
-    int failure = 0;
+    Status written;
     source.forEachDirtyPage([&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
-        while (length > 0) {
-            const ssize_t n = ::pwrite(fd, data, length, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                failure = n < 0 ? errno : EIO;
-                return false;
-            }
-            data += n;
-            at += static_cast<std::uint64_t>(n);
-            length -= static_cast<std::size_t>(n);
-        }
-        return true;
+        written = pwriteFull(fd, std::span(data, length), at);
+        return written.isOk();
     });
-    return failure;
+    return written;
 }
 
 // Names the flushed unnamed file fd beside the target; where that cannot be done, swaps fd for a
-// named copy. Returns 0 or an errno value.
-int giveName(FileDescriptor& fd, const std::string& dir, const std::string& base, std::string& name) {
+// named copy.
+Status giveName(FileDescriptor& fd, const std::string& dir, const std::string& base, std::string& name) {
     if (nameUnnamed(fd.get(), dir, base, name)) {
-        return 0;
+        return {};
     }
     FileDescriptor named(createTemporary(dir, base, name));
     if (!named.isOpen()) {
-        return errno;
+        return systemError(errno);
     }
     TemporaryFile namedTemporary(name);
     struct stat written {};
     if (::fstat(fd.get(), &written) != 0) {
-        return errno;
+        return systemError(errno);
     }
-    const int failure = copyFile(fd.get(), named.get(), static_cast<std::uint64_t>(written.st_size), {});
-    if (failure != 0) {
-        return failure > 0 ? failure : EIO;
+    const auto size = static_cast<std::uint64_t>(written.st_size);
+    const Result<std::uint64_t> copied = copyBytes(fd.get(), named.get(), size);
+    if (!copied) {
+        return copied.error();
+    }
+    if (copied.value() < size) {
+        return systemError(EIO);
     }
     if (::fsync(named.get()) != 0) {
-        return errno;
+        return systemError(errno);
     }
     namedTemporary.keep();
     fd = std::move(named);
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -303,26 +232,19 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     }
 
     if (const PagedFile* paged = picture.pagedFile(); paged != nullptr) {
-        if (const int failure = writePaged(*paged, fd.get(), pump); failure != 0) {
-            return failPath(path, failure < 0            ? "the picture's file changed on disk after it was loaded"
-                                  : failure == ECANCELED ? "cancelled"
-                                                         : errnoText(failure));
+        if (Status written = writePaged(*paged, fd.get(), pump); !written) {
+            return pathError(path, written.error());
         }
     }
-    for (std::size_t at = 0; at < bytes.size(); at += kChunkSize) {
-        if (at > 0 && pump && !pump()) {
-            return failPath(path, "cancelled");
-        }
-        if (!writeAll(fd.get(), bytes.data() + at, std::min(kChunkSize, bytes.size() - at))) {
-            return failPath(path, errnoText(errno));
-        }
+    if (Status written = writeFull(fd.get(), bytes, pump); !written) {
+        return pathError(path, written.error());
     }
     if (::fsync(fd.get()) != 0) {
         return failPath(path, errnoText(errno));
     }
     if (unnamed) {
-        if (const int failure = giveName(fd, dir, base, name); failure != 0) {
-            return failPath(path, errnoText(failure));
+        if (Status named = giveName(fd, dir, base, name); !named) {
+            return pathError(path, named.error());
         }
         temporary.reset(name);
     }

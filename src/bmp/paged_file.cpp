@@ -34,35 +34,28 @@ PagedFile::Stamp PagedFile::stampOf(const struct stat& st) {
 }
 
 bool PagedFile::unchangedOnDisk() const {
-    return stamp_.size == size_ && stampOf(fd_) == stamp_;
+    return stamp_.size == size_ && stampOf(fd_.get()) == stamp_;
 }
 
-PagedFile::PagedFile(int fd, std::uint64_t size) : fd_(fd), size_(size), stamp_(stampOf(fd)) {
+PagedFile::PagedFile(FileDescriptor fd, const struct stat& st)
+    : PagedFile(std::move(fd), static_cast<std::uint64_t>(st.st_size), stampOf(st)) {}
+
+PagedFile::PagedFile(FileDescriptor fd, std::uint64_t size, Stamp stamp)
+    : fd_(std::move(fd)), size_(size), stamp_(stamp) {
     slotPage_.assign(1024, kEmpty);
     slotIndex_.assign(1024, 0);
 }
 
-PagedFile::PagedFile(int fd, const struct stat& st)
-    : fd_(fd), size_(static_cast<std::uint64_t>(st.st_size)), stamp_(stampOf(st)) {
-    slotPage_.assign(1024, kEmpty);
-    slotIndex_.assign(1024, 0);
-}
-
-PagedFile::~PagedFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+PagedFile::~PagedFile() = default;
 
 std::unique_ptr<PagedFile> PagedFile::clone() const {
-    auto copy = std::make_unique<PagedFile>(::fcntl(fd_, F_DUPFD_CLOEXEC, 0), size_);
+    std::unique_ptr<PagedFile> copy(new PagedFile(fd_.duplicate(), size_, stamp_));
     copy->slotPage_ = slotPage_;
     copy->slotIndex_ = slotIndex_;
     copy->data_ = data_;
     copy->pageNumbers_ = pageNumbers_;
     copy->dirty_ = dirty_;
-    copy->stamp_ = stamp_;
-    copy->readFailed_ = readFailed_ || copy->fd_ < 0;
+    copy->readFailed_ = readFailed_ || !copy->fd_.isOpen();
     return copy;
 }
 
@@ -101,7 +94,7 @@ std::size_t PagedFile::findOrLoad(std::uint64_t number) const {
     const std::uint64_t start = number * kPageSize;
     const std::size_t want =
         start >= size_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, size_ - start));
-    const Result<std::size_t> got = preadFull(fd_, std::span(into, want), start);
+    const Result<std::size_t> got = preadFull(fd_.get(), std::span(into, want), start);
     if (!got || got.value() < want) {
         readFailed_ = true; // what is missing reads as 0
     }
@@ -130,7 +123,7 @@ void PagedFile::setByte(std::uint64_t offset, std::uint8_t value) {
 
 std::vector<std::uint8_t> PagedFile::contents() const {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size_));
-    const Result<std::size_t> got = preadFull(fd_, out, 0);
+    const Result<std::size_t> got = preadFull(fd_.get(), out, 0);
     if (!got || got.value() < out.size()) {
         return {};
     }

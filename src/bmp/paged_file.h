@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,10 +19,8 @@ class PagedFile {
 public:
     static constexpr std::size_t kPageSize = 256;
 
-    // Takes ownership of fd; size is the file's size when it was opened.
-    PagedFile(int fd, std::uint64_t size);
-    // The same, judging later changes against what fstat said at opening (st of fd).
-    PagedFile(int fd, const struct stat& st);
+    // Judges later changes against what fstat said of fd at opening (st).
+    PagedFile(FileDescriptor fd, const struct stat& st);
     ~PagedFile();
     PagedFile(const PagedFile&) = delete;
     PagedFile& operator=(const PagedFile&) = delete;
@@ -28,7 +28,7 @@ public:
     // A copy with its own descriptor and its own cached pages.
     std::unique_ptr<PagedFile> clone() const;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     std::uint64_t size() const { return size_; }
     // True once a read came back short or failed: the file changed since it was opened.
     bool readFailed() const { return readFailed_; }
@@ -58,8 +58,9 @@ private:
     };
     static Stamp stampOf(const struct stat& st);
     static Stamp stampOf(int fd);
+    PagedFile(FileDescriptor fd, std::uint64_t size, Stamp stamp);
 
-    int fd_;
+    FileDescriptor fd_;
     std::uint64_t size_;
     Stamp stamp_;
     // Open addressing from page number to its index in data_; kEmpty marks a free slot.

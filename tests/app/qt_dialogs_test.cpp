@@ -127,6 +127,8 @@ private slots:
             modal = dialog->isModal();
             if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
                 fieldText = field->text();
+                // selectFile leaves the field alone while it has the focus, as it may by now.
+                field->clearFocus();
             }
             if (name.isEmpty()) {
                 dialog->reject();

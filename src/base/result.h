@@ -16,6 +16,7 @@ enum class ErrorKind {
     Limit,         // past a size this program handles
     ChangedOnDisk, // a file changed while the program was using it
     Cancelled,     // the pump asked to stop: the program is ending
+    Usage,         // a command line this program does not take
 };
 
 // A failure a person can read: "<path>: <reason>".

@@ -269,6 +269,36 @@ TEST_F(HideTest, ExitDuringThePixelLoopSavesNothing) {
     EXPECT_EQ(window.openContexts(), 0);
 }
 
+// Loading and saving run the pump between 8 MiB chunks, so the picture is larger than one. The
+// pump says stop once the named step has begun.
+TEST_F(HideTest, ExitDuringALoadOrTheSaveAbortsWithoutAMessage) {
+    chooseImage(1800, 1800);
+    setText("HI");
+    const std::string earlier = "earlier";
+    std::ofstream(cipherPath) << earlier;
+    const Calls completed = completedCalls();
+    const struct {
+        std::string stoppedIn;
+        Calls calls;
+    } cases[] = {
+        {"load plaintext " + imagePath, {"load plaintext " + imagePath}},
+        {"save plaintext " + cipherPath, Calls(completed.begin(), completed.begin() + 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stoppedIn);
+        FakeHost host;
+        host.plaintext = window.plaintext;
+        host.onPump = [&] { return host.calls().back() != c.stoppedIn; };
+        EXPECT_EQ(runHide(state, host), CommandOutcome::Aborted);
+        EXPECT_EQ(host.calls(), c.calls);
+        std::ifstream cipher(cipherPath);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cipher), {}), earlier);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.root()), {}), 2)
+            << "no temporary file left";
+        EXPECT_FALSE(state.commandRunning);
+    }
+}
+
 TEST_F(HideTest, CommandsStartedFromThePumpAreTurnedAway) {
     chooseImage(30, 30);
     setText("HI");

@@ -175,6 +175,19 @@ TEST_F(RevealTest, ACipherImageThatCannotBeLoadedIsReported) {
     EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), shown);
 }
 
+// Past 8 MiB the load runs the pump, which says the program is ending.
+TEST_F(RevealTest, ExitDuringTheLoadAbortsWithoutAMessage) {
+    chooseCipherImage(1800, 1800, "ScB0002HI");
+    window.ciphertext = "kept";
+    window.onPump = [] { return false; };
+    EXPECT_EQ(runReveal(state, window), CommandOutcome::Aborted);
+    EXPECT_GE(window.pumps(), 1);
+    EXPECT_EQ(window.calls(), (Calls{"load cipher " + state.strCipherPath}));
+    EXPECT_EQ(window.ciphertext, "kept");
+    EXPECT_TRUE(window.boxes.picture(PictureBox::Cipher).isNull());
+    EXPECT_FALSE(state.commandRunning);
+}
+
 TEST_F(RevealTest, ReadsTheFileAsItIsAtTheClick) {
     chooseCipherImage(40, 40, "ScB0003one");
     ASSERT_EQ(runReveal(state, window), CommandOutcome::Completed);

@@ -4,6 +4,7 @@
 #include "bmp/paged_file.h"
 
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace mirelith {
@@ -41,11 +42,12 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
         return pathError(path, "there is no picture to save", ErrorKind::Other);
     }
     return replaceFile(path, [&](int fd) -> Status {
-        if (const PagedFile* paged = picture.pagedFile(); paged != nullptr) {
-            return writePaged(*paged, fd, pump);
+        const BitmapStorage& storage = picture.storage();
+        if (const auto* paged = std::get_if<PagedFile24>(&storage)) {
+            return writePaged(*paged->file, fd, pump);
         }
-        if (picture.holdsFileBytes()) {
-            return writeFull(fd, picture.fileBytes(), pump);
+        if (const auto* held = std::get_if<FileBytes24>(&storage)) {
+            return writeFull(fd, held->bytes, pump);
         }
         const std::vector<std::uint8_t> encoded = picture.encode();
         if (encoded.empty()) {

@@ -34,7 +34,7 @@ TEST(LoadBmp, ReadsTheFileAndNamesItsDepth) {
     const Result<Bitmap> loaded = loadBmpFile(dir.path("a.bmp"));
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_EQ(loaded->info(), (BitmapInfo{5, 3, 24}));
-    EXPECT_EQ(loaded->fileBytes(), bytes);
+    EXPECT_EQ(heldFileBytes(loaded.value()), bytes);
     EXPECT_EQ(loaded->pixel(4, 2), stripes(4, 2));
 }
 
@@ -114,7 +114,7 @@ TEST(LoadBmp, PumpRunsBetweenChunks) {
     });
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_GE(pumps, 1);
-    EXPECT_EQ(loaded->fileBytes(), bytes);
+    EXPECT_EQ(heldFileBytes(loaded.value()), bytes);
 }
 
 TEST(LoadBmp, PumpReturningFalseCancels) {
@@ -142,7 +142,7 @@ TEST(LoadBmp, FileThatGrowsWhileReadIsDecodedAsItWasOpened) {
     writeBytes(path, bytes);
     const Result<Bitmap> loaded = loadBmpFile(path, [&] { return ::truncate(path.c_str(), 64 << 20) == 0; });
     ASSERT_TRUE(loaded) << loaded.message();
-    EXPECT_EQ(loaded->fileBytes(), bytes);
+    EXPECT_EQ(heldFileBytes(loaded.value()), bytes);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST_P(PagedLoad, MatchesAWholeLoadPixelForPixelAndByteForByte) {
     Result<Bitmap> whole = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Whole);
     Result<Bitmap> paged = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Paged);
     ASSERT_TRUE(whole && paged) << (whole ? paged.message() : whole.message());
-    ASSERT_NE(paged->pagedFile(), nullptr);
+    ASSERT_TRUE(holds<PagedFile24>(paged.value()));
     EXPECT_EQ(paged->info(), whole->info());
     EXPECT_EQ(pixelsOf(paged.value()), pixelsOf(whole.value()));
 
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PagedLoad,
 TEST(PagedLoadKinds, OtherKindsAreReadWhole) {
     Result<Bitmap> picture = loadBmpFile(std::string(MIRELITH_CORPUS_DIR) + "/g/pal8.bmp", {}, LoadMode::Paged);
     ASSERT_TRUE(picture) << picture.message();
-    EXPECT_EQ(picture->pagedFile(), nullptr);
+    EXPECT_FALSE(holds<PagedFile24>(picture.value()));
     EXPECT_EQ(picture->bitsPerPixel(), 8);
 }
 

@@ -1,3 +1,4 @@
+#include "bitmap_pixels.h"
 #include "bmp_builder.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
@@ -15,6 +16,7 @@ namespace mirelith {
 namespace {
 
 using testing::FakeHost;
+using testing::heldFileBytes;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBmp24;
@@ -94,8 +96,8 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         }
         EXPECT_EQ(window.openContexts(), 0);
         // The plaintext box shows the file again, the cipher box the new image.
-        EXPECT_EQ(window.boxes.picture(PictureBox::Plaintext).fileBytes(), original);
-        EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), readBytes(cipherPath));
+        EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Plaintext)), original);
+        EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Cipher)), readBytes(cipherPath));
     }
 }
 

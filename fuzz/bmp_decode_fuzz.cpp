@@ -17,6 +17,7 @@
 namespace {
 
 using namespace mirelith;
+using mirelith::testing::holds;
 using mirelith::testing::pixelsOf;
 
 void fill(Bitmap& picture, ColorRef colour) {
@@ -94,7 +95,7 @@ void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>
     FUZZ_CHECK(paged->info() == decoded->info());
     FUZZ_CHECK(pixelsOf(paged.value()) == pixelsOf(decoded.value()));
     FUZZ_CHECK(paged->encode() == decoded->encode());
-    if (paged->pagedFile() != nullptr) {
+    if (holds<PagedFile24>(paged.value())) {
         checkPixelBytesOnly(paged.value(), input, pixelsOf(decoded.value()));
     }
 }
@@ -114,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int16_t bpp = picture.bitsPerPixel();
     FUZZ_CHECK(picture.width() > 0 && picture.height() > 0);
     FUZZ_CHECK(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32);
-    FUZZ_CHECK(picture.holdsFileBytes() == (bpp == 24 && picture.fileBytes().size() == size));
+    if (const auto* held = std::get_if<FileBytes24>(&picture.storage())) {
+        FUZZ_CHECK(bpp == 24 && held->bytes.size() == size);
+    }
 
     const std::vector<ColorRef> pixels = pixelsOf(picture);
     for (ColorRef colour : pixels) {
@@ -122,17 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> encoded = picture.encode();
     FUZZ_CHECK(!encoded.empty());
-    if (picture.holdsFileBytes()) {
+    if (holds<FileBytes24>(picture)) {
         FUZZ_CHECK(encoded == input);
     }
 
     const Result<Bitmap> again = decodeBmp(encoded, "again");
     FUZZ_CHECK(again.isOk());
-    FUZZ_CHECK(again->holdsFileBytes());
+    FUZZ_CHECK(holds<FileBytes24>(again.value()));
     FUZZ_CHECK((again->info() == BitmapInfo{picture.width(), picture.height(), 24}));
     FUZZ_CHECK(pixelsOf(again.value()) == pixels);
 
-    if (picture.holdsFileBytes()) {
+    if (holds<FileBytes24>(picture)) {
         checkPixelBytesOnly(picture, input, pixels);
     }
     return 0;

@@ -2,15 +2,41 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace mirelith {
 
+// What went wrong, for callers that act on it rather than show it.
+enum class ErrorKind {
+    Other,         // none of the kinds below
+    Io,            // the system refused or failed a file operation
+    Format,        // the bytes are not a picture this program reads
+    Limit,         // past a size this program handles
+    ChangedOnDisk, // a file changed while the program was using it
+    Cancelled,     // the pump asked to stop: the program is ending
+    Usage,         // a command line this program does not take
+};
+
 // A failure a person can read: "<path>: <reason>".
 struct Error {
     std::string message;
+    ErrorKind kind = ErrorKind::Other;
 };
+
+// "<path>: <reason>", the form of every error about a file.
+inline Error pathError(std::string_view path, std::string_view reason, ErrorKind kind) {
+    std::string message;
+    message.reserve(path.size() + 2 + reason.size());
+    message.append(path).append(": ").append(reason);
+    return Error{std::move(message), kind};
+}
+
+// The same for a failure that does not name its file yet, keeping its kind.
+inline Error pathError(std::string_view path, const Error& cause) {
+    return pathError(path, cause.message, cause.kind);
+}
 
 // Success, or an Error.
 class [[nodiscard]] Status {
@@ -23,6 +49,7 @@ public:
     bool isOk() const { return !error_.has_value(); }
     explicit operator bool() const { return isOk(); }
     const std::string& message() const { return error_->message; }
+    ErrorKind kind() const { return error_->kind; }
     const Error& error() const { return *error_; }
 
 private:
@@ -45,6 +72,7 @@ public:
     const T* operator->() const { return &value(); }
 
     const std::string& message() const { return std::get<Error>(data_).message; }
+    ErrorKind kind() const { return std::get<Error>(data_).kind; }
     const Error& error() const { return std::get<Error>(data_); }
     Status status() const { return isOk() ? Status() : Status(error()); }
 

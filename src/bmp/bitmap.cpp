@@ -27,60 +27,34 @@ std::size_t stride24(std::int32_t width) {
 
 } // namespace
 
-Bitmap::Bitmap() = default;
-Bitmap::~Bitmap() = default;
-Bitmap::Bitmap(Bitmap&& other) noexcept = default;
-Bitmap& Bitmap::operator=(Bitmap&& other) noexcept = default;
-
-Bitmap::Bitmap(const Bitmap& other)
-    : width_(other.width_), height_(other.height_), bitsPerPixel_(other.bitsPerPixel_), raw_(other.raw_),
-      topDown_(other.topDown_), pixelOffset_(other.pixelOffset_), stride_(other.stride_), file_(other.file_),
-      colours_(other.colours_), paged_(other.paged_ ? other.paged_->clone() : nullptr) {}
-
-Bitmap& Bitmap::operator=(const Bitmap& other) {
+PagedFile24::PagedFile24(std::unique_ptr<PagedFile> pagedFile, Rows24 pagedRows)
+    : file(std::move(pagedFile)), rows(pagedRows) {}
+PagedFile24::~PagedFile24() = default;
+PagedFile24::PagedFile24(const PagedFile24& other)
+    : file(other.file ? other.file->clone() : nullptr), rows(other.rows) {}
+PagedFile24& PagedFile24::operator=(const PagedFile24& other) {
     if (this != &other) {
-        Bitmap copy(other);
-        *this = std::move(copy);
+        file = other.file ? other.file->clone() : nullptr;
+        rows = other.rows;
     }
     return *this;
 }
+PagedFile24::PagedFile24(PagedFile24&& other) noexcept = default;
+PagedFile24& PagedFile24::operator=(PagedFile24&& other) noexcept = default;
 
-Bitmap Bitmap::layout24(std::size_t pixelOffset, std::int32_t width, std::int32_t height, bool topDown) {
-    Bitmap b;
-    b.width_ = width;
-    b.height_ = height;
-    b.bitsPerPixel_ = 24;
-    b.topDown_ = topDown;
-    b.pixelOffset_ = pixelOffset;
-    b.stride_ = stride24(width);
-    return b;
+Bitmap::Bitmap(std::int32_t width, std::int32_t height, std::int16_t bitsPerPixel, BitmapStorage storage)
+    : width_(width), height_(height), bitsPerPixel_(bitsPerPixel), storage_(std::move(storage)) {}
+
+Bitmap Bitmap::fromRaw24(std::vector<std::uint8_t> file, std::size_t pixelOffset, std::int32_t width,
+                         std::int32_t height, bool topDown) {
+    const Rows24 rows{pixelOffset, stride24(width), height, topDown};
+    return Bitmap(width, height, 24, FileBytes24{std::move(file), rows});
 }
 
 Bitmap Bitmap::fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixelOffset, std::int32_t width,
                                std::int32_t height, bool topDown) {
-    Bitmap b = layout24(pixelOffset, width, height, topDown);
-    b.paged_ = std::move(file);
-    return b;
-}
-
-ColorRef Bitmap::pagedPixel(std::int32_t x, std::int32_t y) const {
-    const std::uint64_t at = rawOffset(x, y);
-    return makeRgb(paged_->byte(at + 2), paged_->byte(at + 1), paged_->byte(at));
-}
-
-void Bitmap::setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour) {
-    const std::uint64_t at = rawOffset(x, y);
-    paged_->setByte(at, static_cast<std::uint8_t>(colour >> 16));
-    paged_->setByte(at + 1, static_cast<std::uint8_t>(colour >> 8));
-    paged_->setByte(at + 2, static_cast<std::uint8_t>(colour));
-}
-
-Bitmap Bitmap::fromRaw24(std::vector<std::uint8_t> file, std::size_t pixelOffset, std::int32_t width,
-                         std::int32_t height, bool topDown) {
-    Bitmap b = layout24(pixelOffset, width, height, topDown);
-    b.raw_ = true;
-    b.file_ = std::move(file);
-    return b;
+    const Rows24 rows{pixelOffset, stride24(width), height, topDown};
+    return Bitmap(width, height, 24, PagedFile24(std::move(file), rows));
 }
 
 Bitmap Bitmap::fromColours(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel,
@@ -88,27 +62,43 @@ Bitmap Bitmap::fromColours(std::int32_t width, std::int32_t height, std::int16_t
     if (width <= 0 || height <= 0) {
         return {};
     }
-    Bitmap b;
-    b.width_ = width;
-    b.height_ = height;
-    b.bitsPerPixel_ = fileBitsPerPixel;
     // A short vector would let pixel() read past its end.
     colours.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     for (ColorRef& c : colours) {
         c &= 0xFFFFFFu;
     }
-    b.colours_ = std::move(colours);
-    return b;
+    return Bitmap(width, height, fileBitsPerPixel, DecodedColours{std::move(colours)});
+}
+
+ColorRef Bitmap::pagedPixel(std::int32_t x, std::int32_t y) const {
+    const auto* paged = std::get_if<PagedFile24>(&storage_);
+    if (paged == nullptr) {
+        return 0; // no picture, so no pixel
+    }
+    const std::uint64_t at = paged->rows.offset(x, y);
+    return makeRgb(paged->file->byte(at + 2), paged->file->byte(at + 1), paged->file->byte(at));
+}
+
+void Bitmap::setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour) {
+    auto* paged = std::get_if<PagedFile24>(&storage_);
+    if (paged == nullptr) {
+        return;
+    }
+    const std::uint64_t at = paged->rows.offset(x, y);
+    paged->file->setByte(at, static_cast<std::uint8_t>(colour >> 16));
+    paged->file->setByte(at + 1, static_cast<std::uint8_t>(colour >> 8));
+    paged->file->setByte(at + 2, static_cast<std::uint8_t>(colour));
 }
 
 std::vector<std::uint8_t> Bitmap::encode() const {
-    if (raw_) {
-        return file_;
+    if (const auto* held = std::get_if<FileBytes24>(&storage_)) {
+        return held->bytes;
     }
-    if (paged_) {
-        return paged_->contents();
+    if (const auto* paged = std::get_if<PagedFile24>(&storage_)) {
+        return paged->file->contents();
     }
-    if (isNull()) {
+    const auto* decoded = std::get_if<DecodedColours>(&storage_);
+    if (decoded == nullptr) {
         return {};
     }
     const std::size_t stride = stride24(width_);
@@ -136,7 +126,7 @@ std::vector<std::uint8_t> Bitmap::encode() const {
     const std::size_t width = static_cast<std::size_t>(width_);
     for (std::size_t y = 0; y < rows; ++y) {
         std::uint8_t* p = out.data() + headers + (rows - 1 - y) * stride;
-        const ColorRef* in = colours_.data() + y * width;
+        const ColorRef* in = decoded->colours.data() + y * width;
         for (std::size_t x = 0; x < width; ++x, p += 3) {
             p[0] = static_cast<std::uint8_t>(in[x] >> 16);
             p[1] = static_cast<std::uint8_t>(in[x] >> 8);

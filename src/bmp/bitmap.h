@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <variant>
 #include <vector>
 
 namespace mirelith {
@@ -25,23 +25,57 @@ struct BitmapInfo {
     bool operator==(const BitmapInfo&) const = default;
 };
 
+// Where the pixel rows of an uncompressed 24-bit file lie: from pixelOffset, stride bytes apart,
+// bottom row first unless topDown.
+struct Rows24 {
+    std::size_t pixelOffset = 0;
+    std::size_t stride = 0;
+    std::int32_t height = 0;
+    bool topDown = false;
+
+    // The file offset of pixel (x, y), counted from the top left; blue comes first.
+    std::size_t offset(std::int32_t x, std::int32_t y) const {
+        const std::int32_t row = topDown ? y : height - 1 - y;
+        return pixelOffset + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x) * 3;
+    }
+};
+
+// An uncompressed 24-bit file held as its own bytes, its pixels read and written in place, so
+// saving it gives back the same header and every byte it had.
+struct FileBytes24 {
+    std::vector<std::uint8_t> bytes;
+    Rows24 rows;
+};
+
+// The same kind of file left open and read a page at a time as pixels are touched, for pictures
+// too big to read whole. A copy has its own descriptor and pages.
+struct PagedFile24 {
+    PagedFile24(std::unique_ptr<PagedFile> pagedFile, Rows24 pagedRows);
+    ~PagedFile24();
+    PagedFile24(const PagedFile24& other);
+    PagedFile24& operator=(const PagedFile24& other);
+    PagedFile24(PagedFile24&& other) noexcept;
+    PagedFile24& operator=(PagedFile24&& other) noexcept;
+
+    std::unique_ptr<PagedFile> file;
+    Rows24 rows;
+};
+
+// Any other kind, decoded: width * height colours, top row first. It saves as a plain bottom-up
+// 24-bit file.
+struct DecodedColours {
+    std::vector<ColorRef> colours;
+};
+
+// How a picture holds its pixels; monostate for no picture.
+using BitmapStorage = std::variant<std::monostate, FileBytes24, PagedFile24, DecodedColours>;
+
 // A picture: pixels addressed (x, y) from the top left.
-//
-// An uncompressed 24-bit file is held as its own bytes and its pixels are read and written in
-// place, so saving it gives back the same header and every byte it had. It can also stay in its
-// open file, read a page at a time as pixels are touched, for pictures too big to read whole.
-// Any other kind is held as decoded colours and saves as a plain bottom-up 24-bit file.
 class Bitmap {
 public:
-    Bitmap();
-    ~Bitmap();
-    Bitmap(const Bitmap& other);
-    Bitmap& operator=(const Bitmap& other);
-    Bitmap(Bitmap&& other) noexcept;
-    Bitmap& operator=(Bitmap&& other) noexcept;
+    Bitmap() = default;
 
-    // Takes the whole file; pixel rows start at pixelOffset, stride bytes apart, bottom row first
-    // unless topDown. The caller has checked that every row lies inside file.
+    // Takes the whole file. The caller has checked that every row lies inside file.
     static Bitmap fromRaw24(std::vector<std::uint8_t> file, std::size_t pixelOffset, std::int32_t width,
                             std::int32_t height, bool topDown);
     // Like fromRaw24, but the bytes stay in file and are read as pixels are touched.
@@ -51,70 +85,54 @@ public:
     static Bitmap fromColours(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel,
                               std::vector<ColorRef> colours);
 
-    bool isNull() const { return width_ == 0 && height_ == 0 && bitsPerPixel_ == 0; }
+    bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     std::int16_t bitsPerPixel() const { return bitsPerPixel_; }
     BitmapInfo info() const { return {width_, height_, bitsPerPixel_}; }
+    const BitmapStorage& storage() const { return storage_; }
 
     ColorRef pixel(std::int32_t x, std::int32_t y) const {
-        if (raw_) {
-            const std::uint8_t* p = rawPixel(x, y);
+        if (const auto* held = std::get_if<FileBytes24>(&storage_)) {
+            const std::uint8_t* p = held->bytes.data() + held->rows.offset(x, y);
             return makeRgb(p[2], p[1], p[0]);
         }
-        if (paged_) {
-            return pagedPixel(x, y);
+        if (const auto* decoded = std::get_if<DecodedColours>(&storage_)) {
+            return decoded->colours[index(x, y)];
         }
-        return colours_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+        return pagedPixel(x, y);
     }
 
     void setPixel(std::int32_t x, std::int32_t y, ColorRef colour) {
-        if (raw_) {
-            std::uint8_t* p = rawPixel(x, y);
+        if (auto* held = std::get_if<FileBytes24>(&storage_)) {
+            std::uint8_t* p = held->bytes.data() + held->rows.offset(x, y);
             p[0] = static_cast<std::uint8_t>(colour >> 16);
             p[1] = static_cast<std::uint8_t>(colour >> 8);
             p[2] = static_cast<std::uint8_t>(colour);
-            return;
-        }
-        if (paged_) {
+        } else if (auto* decoded = std::get_if<DecodedColours>(&storage_)) {
+            decoded->colours[index(x, y)] = colour & 0xFFFFFFu;
+        } else {
             setPagedPixel(x, y, colour);
-            return;
         }
-        colours_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-            colour & 0xFFFFFFu;
     }
 
-    // True when the picture holds its file's own bytes (uncompressed 24-bit).
-    bool holdsFileBytes() const { return raw_; }
-    // The open file behind a paged picture, else null.
-    const PagedFile* pagedFile() const { return paged_.get(); }
-    // The bytes a save writes: the file's own for a raw picture, else a fresh 24-bit BMP.
+    // The bytes a save writes: the file's own for a 24-bit picture, else a fresh 24-bit BMP;
+    // empty for no picture, one too large for a BMP file, or a paged file that can no longer be
+    // read.
     std::vector<std::uint8_t> encode() const;
-    // For raw pictures only: the held file bytes.
-    const std::vector<std::uint8_t>& fileBytes() const { return file_; }
 
 private:
-    // The fields every 24-bit picture held in file order shares.
-    static Bitmap layout24(std::size_t pixelOffset, std::int32_t width, std::int32_t height, bool topDown);
-    std::size_t rawOffset(std::int32_t x, std::int32_t y) const {
-        const std::int32_t row = topDown_ ? y : height_ - 1 - y;
-        return pixelOffset_ + static_cast<std::size_t>(row) * stride_ + static_cast<std::size_t>(x) * 3;
+    Bitmap(std::int32_t width, std::int32_t height, std::int16_t bitsPerPixel, BitmapStorage storage);
+    std::size_t index(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
-    const std::uint8_t* rawPixel(std::int32_t x, std::int32_t y) const { return file_.data() + rawOffset(x, y); }
-    std::uint8_t* rawPixel(std::int32_t x, std::int32_t y) { return file_.data() + rawOffset(x, y); }
     ColorRef pagedPixel(std::int32_t x, std::int32_t y) const;
     void setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour);
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int16_t bitsPerPixel_ = 0;
-    bool raw_ = false;
-    bool topDown_ = false;
-    std::size_t pixelOffset_ = 0;
-    std::size_t stride_ = 0;
-    std::vector<std::uint8_t> file_;
-    std::vector<ColorRef> colours_;
-    std::unique_ptr<PagedFile> paged_;
+    BitmapStorage storage_;
 };
 
 } // namespace mirelith

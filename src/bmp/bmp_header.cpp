@@ -33,8 +33,8 @@ struct InfoFields {
     bool os2v2 = false; // 16 or 64 bytes: compression 3 and 4 mean other things there
 };
 
-Error fail(std::string_view name, const std::string& reason) {
-    return Error{std::string(name) + ": " + reason};
+Error fail(std::string_view name, const std::string& reason, ErrorKind kind = ErrorKind::Format) {
+    return pathError(name, reason, kind);
 }
 
 std::string hex32(std::uint32_t value) {
@@ -185,7 +185,8 @@ Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::uint64
     const std::uint64_t width = static_cast<std::uint64_t>(f.width);
     const std::uint64_t rows = static_cast<std::uint64_t>(f.height < 0 ? -f.height : f.height);
     if (width * rows > kMaxPixels) {
-        return fail(name, "width " + std::to_string(width) + " x height " + std::to_string(rows) + " is too large");
+        return fail(name, "width " + std::to_string(width) + " x height " + std::to_string(rows) + " is too large",
+                    ErrorKind::Limit);
     }
 
     BmpLayout layout;

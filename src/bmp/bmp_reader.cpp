@@ -1,5 +1,6 @@
 #include "bmp/bmp_reader.h"
-#include "base/posix_file.h"
+#include "base/file_descriptor.h"
+#include "base/posix_io.h"
 #include "bmp/bmp_header.h"
 #include "bmp/bmp_pixels.h"
 #include "bmp/bmp_rle.h"
@@ -19,15 +20,10 @@
 namespace mirelith {
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{8} << 20;
 // bfSize and bfOffBits are 32 bits wide; a larger file cannot be a BMP picture.
 constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
 // Enough for any header, masks and palette in front of the pixels.
 constexpr std::size_t kPrefixSize = 64 * 1024;
-
-Error failPath(const std::string& path, const std::string& reason) {
-    return Error{path + ": " + reason};
-}
 
 } // namespace
 
@@ -52,37 +48,18 @@ Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name)
         return Bitmap::fromColours(layout.width, layout.height, bpp,
                                    decodeRle(bytes, layout, readPalette(bytes, layout)));
     }
-    return Error{std::string(name) + ": unknown pixel layout"};
+    return pathError(name, "unknown pixel layout", ErrorKind::Format);
 }
 
 namespace {
-
-// Reads up to size bytes from the start of fd; fewer when the file is shorter.
-Result<std::size_t> readPrefix(int fd, std::uint8_t* into, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return Error{errnoText(errno)};
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
 
 // An uncompressed 24-bit file kept in its open file; nothing when the file is of another kind.
 Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& st, const std::string& path) {
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
-    Result<std::size_t> got = readPrefix(fd.get(), prefix.data(), prefix.size());
+    Result<std::size_t> got = preadFull(fd.get(), prefix, 0);
     if (!got) {
-        return failPath(path, got.message());
+        return pathError(path, got.error());
     }
     prefix.resize(got.value());
     Result<BmpLayout> parsed = parseBmpHeader(prefix, fileSize, path);
@@ -93,7 +70,7 @@ Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& s
     if (layout.coding != PixelCoding::Rgb24) {
         return std::optional<Bitmap>();
     }
-    auto paged = std::make_unique<PagedFile>(fd.release(), st);
+    auto paged = std::make_unique<PagedFile>(std::move(fd), st);
     return std::optional<Bitmap>(
         Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown));
 }
@@ -103,20 +80,20 @@ Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& s
 Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) {
-        return failPath(path, errnoText(errno));
+        return pathError(path, systemError(errno));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
-        return failPath(path, errnoText(errno));
+        return pathError(path, systemError(errno));
     }
     if (S_ISDIR(st.st_mode)) {
-        return failPath(path, "is a folder");
+        return pathError(path, "is a folder", ErrorKind::Io);
     }
     if (!S_ISREG(st.st_mode)) {
-        return failPath(path, "not a regular file");
+        return pathError(path, "not a regular file", ErrorKind::Io);
     }
     if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
-        return failPath(path, "file is too large for a BMP picture");
+        return pathError(path, "file is too large for a BMP picture", ErrorKind::Limit);
     }
     if (mode == LoadMode::Paged) {
         Result<std::optional<Bitmap>> paged = loadPaged(fd, st, path);
@@ -130,32 +107,11 @@ Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode m
 
     // Reads at most the size fstat saw; a file that shrinks meanwhile gives what is left.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        if (filled > 0 && pump && !pump()) {
-            return failPath(path, "cancelled");
-        }
-        const std::size_t want = std::min(kChunkSize, bytes.size() - filled);
-        std::size_t chunk = 0;
-        while (chunk < want) {
-            const ssize_t got = ::read(fd.get(), bytes.data() + filled + chunk, want - chunk);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                return failPath(path, errnoText(errno));
-            }
-            if (got == 0) {
-                break;
-            }
-            chunk += static_cast<std::size_t>(got);
-        }
-        filled += chunk;
-        if (chunk < want) {
-            break;
-        }
+    Result<std::size_t> filled = readFull(fd.get(), bytes, pump);
+    if (!filled) {
+        return pathError(path, filled.error());
     }
-    bytes.resize(filled);
+    bytes.resize(filled.value());
     return decodeBmp(std::move(bytes), path);
 }
 

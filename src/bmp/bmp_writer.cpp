@@ -1,340 +1,60 @@
 #include "bmp/bmp_writer.h"
-#include "base/posix_file.h"
+#include "base/atomic_file.h"
+#include "base/posix_io.h"
 #include "bmp/paged_file.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <random>
 #include <span>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <variant>
+#include <vector>
 
 namespace mirelith {
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{8} << 20;
-
-Error failPath(const std::string& path, const std::string& reason) {
-    return Error{path + ": " + reason};
+Error changedOnDisk() {
+    return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
 }
 
-// A hidden name beside the target: "<dir>/.<basename>.XXXXXX".
-std::string temporaryName(const std::string& dir, const std::string& base) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    // A name near the 255-byte limit leaves no room for the dot and suffix: shorten its copy.
-    constexpr std::size_t kMaxBaseInName = 200;
-    std::string name = dir + "/." + base.substr(0, kMaxBaseInName) + ".";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[pick(random)];
-    }
-    return name;
-}
-
-// O_EXCL with mode 0666 lets the kernel apply the umask (and a folder's default ACL), which
-// reading the umask from a library could not do without racing other threads.
-int createTemporary(const std::string& dir, const std::string& base, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = temporaryName(dir, base);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// An unnamed file in dir, so a run killed while writing leaves nothing behind. -1 with errno
-// EOPNOTSUPP (or EISDIR, EINVAL on old kernels) where the file system cannot make one.
-std::atomic<bool> unnamedAllowed{true};
-
-int openUnnamed(const std::string& dir) {
-    if (!unnamedAllowed.load()) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-}
-
-bool unnamedUnsupported(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// Gives the unnamed file a hidden name beside the target, just before it replaces the target.
-bool nameUnnamed(int fd, const std::string& dir, const std::string& base, std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = temporaryName(dir, base);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return true;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        // Without /proc, only a privileged process may link a descriptor by itself.
-        return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
-    }
-    errno = EEXIST;
-    return false;
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done < 0) {
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
-// Removes the temporary file unless the rename took it.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
-    ~TemporaryFile() {
-        if (!name_.empty()) {
-            ::unlink(name_.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& name() const { return name_; }
-    void keep() { name_.clear(); }
-    void reset(std::string name) { name_ = std::move(name); }
-
-private:
-    std::string name_;
-};
-
-void syncFolder(const std::string& dir) {
-    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.isOpen()) {
-        ::fsync(fd.get()); // best effort: the rename has happened either way
-    }
-}
-
-// Copies up to want bytes at offset at of from to the same offset of to, inside the kernel where
-// it can. Returns the bytes copied, 0 at the end of from, or -1 with errno.
-ssize_t copyChunk(int from, int to, std::uint64_t at, std::size_t want, bool& inKernel,
-                  std::vector<std::uint8_t>& buffer) {
-    if (inKernel) {
-        loff_t in = static_cast<loff_t>(at), out = static_cast<loff_t>(at);
-        const ssize_t n = ::copy_file_range(from, &in, to, &out, want, 0);
-        if (n >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)) {
-            return n;
-        }
-        inKernel = false; // read and write from here on
-    }
-    buffer.resize(std::min(want, kChunkSize));
-    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), static_cast<off_t>(at));
-    if (n > 0) {
-        errno = EIO; // what a short write without an error means here
-        if (::pwrite(to, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(at)) != n) {
-            return -1;
-        }
-    }
-    return n;
-}
-
-// Copies the first size bytes of from into to. Returns 0, an errno value, or -1 when from turned
-// out shorter.
-int copyFile(int from, int to, std::uint64_t size, const Pump& pump) {
-    bool inKernel = true;
-    std::vector<std::uint8_t> buffer;
-    for (std::uint64_t done = 0; done < size;) {
-        if (done > 0 && pump && !pump()) {
-            return ECANCELED;
-        }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize * 8, size - done));
-        const ssize_t n = copyChunk(from, to, done, want, inKernel, buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return errno;
-        }
-        if (n == 0) {
-            return -1;
-        }
-        done += static_cast<std::uint64_t>(n);
-    }
-    return 0;
-}
-
-// Copies the paged picture's file into fd, then writes its touched pages over the copy. Returns
-// an errno value, or -1 when the source no longer holds what was loaded.
-int writePaged(const PagedFile& source, int fd, const Pump& pump) {
+// Copies the paged picture's file into fd, then writes its touched pages over the copy.
+Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     if (source.readFailed() || !source.unchangedOnDisk()) {
-        return -1;
+        return changedOnDisk();
     }
-    if (const int failure = copyFile(source.fd(), fd, source.size(), pump); failure != 0) {
-        return failure;
+    const Result<std::uint64_t> copied = copyBytes(source.fd(), fd, source.size(), pump);
+    if (!copied) {
+        return copied.error();
     }
     // A change while it was copied would leave a mix of two files.
-    if (!source.unchangedOnDisk()) {
-        return -1;
+    if (copied.value() < source.size() || !source.unchangedOnDisk()) {
+        return changedOnDisk();
     }
-    int failure = 0;
+    Status written;
     source.forEachDirtyPage([&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
-        while (length > 0) {
-            const ssize_t n = ::pwrite(fd, data, length, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                failure = n < 0 ? errno : EIO;
-                return false;
-            }
-            data += n;
-            at += static_cast<std::uint64_t>(n);
-            length -= static_cast<std::size_t>(n);
-        }
-        return true;
+        written = pwriteFull(fd, std::span(data, length), at);
+        return written.isOk();
     });
-    return failure;
-}
-
-// Names the flushed unnamed file fd beside the target; where that cannot be done, swaps fd for a
-// named copy. Returns 0 or an errno value.
-int giveName(FileDescriptor& fd, const std::string& dir, const std::string& base, std::string& name) {
-    if (nameUnnamed(fd.get(), dir, base, name)) {
-        return 0;
-    }
-    FileDescriptor named(createTemporary(dir, base, name));
-    if (!named.isOpen()) {
-        return errno;
-    }
-    TemporaryFile namedTemporary(name);
-    struct stat written {};
-    if (::fstat(fd.get(), &written) != 0) {
-        return errno;
-    }
-    const int failure = copyFile(fd.get(), named.get(), static_cast<std::uint64_t>(written.st_size), {});
-    if (failure != 0) {
-        return failure > 0 ? failure : EIO;
-    }
-    if (::fsync(named.get()) != 0) {
-        return errno;
-    }
-    namedTemporary.keep();
-    fd = std::move(named);
-    return 0;
+    return written;
 }
 
 } // namespace
 
-void setUnnamedTemporaries(bool allowed) {
-    unnamedAllowed.store(allowed);
-}
-
 Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump) {
     if (picture.isNull()) {
-        return failPath(path, "there is no picture to save");
+        return pathError(path, "there is no picture to save", ErrorKind::Other);
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (path.empty()) {
-        return failPath(path, errnoText(ENOENT));
-    }
-    if (base.empty()) {
-        return failPath(path, errnoText(EISDIR));
-    }
-
-    // Checked first so that no work is done for a save that rename would refuse anyway.
-    mode_t keepMode = 0;
-    bool haveMode = false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            return failPath(path, errnoText(EISDIR));
+    return replaceFile(path, [&](int fd) -> Status {
+        const BitmapStorage& storage = picture.storage();
+        if (const auto* paged = std::get_if<PagedFile24>(&storage)) {
+            return writePaged(*paged->file, fd, pump);
         }
-        // A pipe, socket or device is not ours to replace; a link is replaced, never followed.
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-            return failPath(path, "not a regular file");
+        if (const auto* held = std::get_if<FileBytes24>(&storage)) {
+            return writeFull(fd, held->bytes, pump);
         }
-        if (S_ISREG(st.st_mode)) {
-            keepMode = st.st_mode & 0777;
-            haveMode = true;
-        }
-    }
-
-    std::vector<std::uint8_t> encoded;
-    std::span<const std::uint8_t> bytes;
-    if (picture.pagedFile() != nullptr) {
-        // written straight from the picture's file below
-    } else if (picture.holdsFileBytes()) {
-        bytes = picture.fileBytes();
-    } else {
-        encoded = picture.encode();
+        const std::vector<std::uint8_t> encoded = picture.encode();
         if (encoded.empty()) {
-            return failPath(path, "picture is too large for a BMP file");
+            return Error{"picture is too large for a BMP file", ErrorKind::Limit};
         }
-        bytes = encoded;
-    }
-
-    std::string name;
-    FileDescriptor fd(openUnnamed(dir));
-    const bool unnamed = fd.isOpen();
-    if (!unnamed && !unnamedUnsupported(errno)) {
-        return failPath(path, errnoText(errno));
-    }
-    if (!unnamed) {
-        fd = FileDescriptor(createTemporary(dir, base, name));
-        if (!fd.isOpen()) {
-            return failPath(path, errnoText(errno));
-        }
-    }
-    TemporaryFile temporary(name);
-    if (haveMode && ::fchmod(fd.get(), keepMode) != 0) {
-        return failPath(path, errnoText(errno));
-    }
-
-    if (const PagedFile* paged = picture.pagedFile(); paged != nullptr) {
-        if (const int failure = writePaged(*paged, fd.get(), pump); failure != 0) {
-            return failPath(path, failure < 0            ? "the picture's file changed on disk after it was loaded"
-                                  : failure == ECANCELED ? "cancelled"
-                                                         : errnoText(failure));
-        }
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += kChunkSize) {
-        if (at > 0 && pump && !pump()) {
-            return failPath(path, "cancelled");
-        }
-        if (!writeAll(fd.get(), bytes.data() + at, std::min(kChunkSize, bytes.size() - at))) {
-            return failPath(path, errnoText(errno));
-        }
-    }
-    if (::fsync(fd.get()) != 0) {
-        return failPath(path, errnoText(errno));
-    }
-    if (unnamed) {
-        if (const int failure = giveName(fd, dir, base, name); failure != 0) {
-            return failPath(path, errnoText(failure));
-        }
-        temporary.reset(name);
-    }
-    // Some file systems report a failed write-back only here.
-    if (::close(fd.release()) != 0) {
-        return failPath(path, errnoText(errno));
-    }
-    if (::rename(temporary.name().c_str(), path.c_str()) != 0) {
-        return failPath(path, errnoText(errno));
-    }
-    temporary.keep();
-    syncFolder(dir);
-    return {};
+        return writeFull(fd, encoded, pump);
+    });
 }
 
 } // namespace mirelith

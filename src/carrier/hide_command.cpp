@@ -82,7 +82,11 @@ CommandOutcome refuse(CommandHost& services, const char* text, const char* title
     return CommandOutcome::Refused;
 }
 
+// A load or save stopped by the pump means the program is ending: there is no one to tell.
 CommandOutcome fail(CommandHost& services, const Status& status) {
+    if (status.kind() == ErrorKind::Cancelled) {
+        return CommandOutcome::Aborted;
+    }
     services.showMessage(status.message(), kTitle, MessageStyle::Error);
     return CommandOutcome::Failed;
 }

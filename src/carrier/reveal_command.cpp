@@ -22,6 +22,9 @@ CommandOutcome runReveal(WindowState& state, CommandHost& services) {
         return CommandOutcome::Refused;
     }
     if (Status loaded = services.loadPictureBox(PictureBox::Cipher, cipherPath); !loaded) {
+        if (loaded.kind() == ErrorKind::Cancelled) {
+            return CommandOutcome::Aborted; // the program is ending
+        }
         services.showMessage(loaded.message(), "REVEAL", MessageStyle::Error);
         return CommandOutcome::Failed;
     }

@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 
+#include "base/posix_io.h"
 #include "bmp/bmp_reader.h"
 #include "carrier/carrier_reader.h"
 #include "carrier/hide_command.h"
@@ -10,8 +11,7 @@
 #include "cli/cli_host.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace mirelith::cli {
@@ -37,30 +37,16 @@ int failure(const Streams& io, const std::string& why) {
     return kFailed;
 }
 
-Result<std::string> readAll(std::FILE* file, const std::string& name) {
-    std::string data;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        data.append(chunk, got);
-    }
-    if (std::ferror(file)) {
-        return Error{name + ": " + std::strerror(errno)};
-    }
-    return data;
-}
-
 // "-" is standard input; any other name a file, read byte for byte.
 Result<std::string> readText(const std::string& path, std::FILE* in) {
-    if (path == "-") {
-        return readAll(in, "standard input");
+    if (path != "-") {
+        return readWholeFile(path, kAnySize);
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return Error{path + ": " + std::strerror(errno)};
+    // Nothing has read the stream before, so its descriptor is where its bytes start.
+    Result<std::string> text = readToEnd(::fileno(in), kAnySize);
+    if (!text) {
+        return pathError("standard input", text.error());
     }
-    Result<std::string> text = readAll(file, path);
-    std::fclose(file);
     return text;
 }
 

@@ -71,7 +71,7 @@ Result<CliOptions> parseArguments(const std::vector<std::string>& args) {
             const std::string prefix = std::string(name) + "=";
             if (arg == name) {
                 if (i + 1 >= args.size()) {
-                    return Error{std::string(name) + " needs a value"};
+                    return Error{std::string(name) + " needs a value", ErrorKind::Usage};
                 }
                 *slot = args[++i];
                 matched = true;
@@ -81,11 +81,11 @@ Result<CliOptions> parseArguments(const std::vector<std::string>& args) {
             }
         }
         if (!matched) {
-            return Error{"unknown option " + arg};
+            return Error{"unknown option " + arg, ErrorKind::Usage};
         }
     }
     if (options.key && options.keyFile) {
-        return Error{"give --key or --key-file, not both"};
+        return Error{"give --key or --key-file, not both", ErrorKind::Usage};
     }
     return options;
 }

@@ -276,7 +276,7 @@ TEST_P(AnyFile, FailsCleanlyOrSurvivesReencoding) {
     EXPECT_EQ(again->width(), picture->width());
     EXPECT_EQ(again->height(), picture->height());
     EXPECT_EQ(again->bitsPerPixel(), 24);
-    EXPECT_TRUE(again->holdsFileBytes());
+    EXPECT_TRUE(holds<FileBytes24>(again.value()));
     EXPECT_EQ(pixelsOf(again.value()), pixels);
 }
 

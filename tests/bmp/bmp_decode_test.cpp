@@ -53,7 +53,7 @@ TEST_P(IndexedPicture, EveryPixelHasItsPaletteColour) {
     ASSERT_TRUE(picture) << picture.message();
 
     EXPECT_EQ(picture->info(), (BitmapInfo{width, height, static_cast<std::int16_t>(c.bpp)}));
-    EXPECT_FALSE(picture->holdsFileBytes());
+    EXPECT_FALSE(holds<FileBytes24>(picture.value()));
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
             ASSERT_EQ(picture->pixel(x, y), f.palette[index(x, y)]) << "x " << x << " y " << y;

@@ -47,7 +47,7 @@ TEST(EncodeColours, WritesHeaderRowsAndPadding) {
 
     const Result<Bitmap> again = decodeBmp(file, "encoded");
     ASSERT_TRUE(again) << again.message();
-    EXPECT_TRUE(again->holdsFileBytes());
+    EXPECT_TRUE(holds<FileBytes24>(again.value()));
     EXPECT_EQ(pixelsOf(again.value()), colours);
 }
 
@@ -62,7 +62,7 @@ TEST(EncodeColours, DecodedPaletteFileKeepsWrittenPixels) {
         5, 4, 4, [](std::int32_t x, std::int32_t y) { return (x + y) & 1u; }, true);
     Result<Bitmap> picture = decodeBmp(buildBmp(f), "fixture");
     ASSERT_TRUE(picture) << picture.message();
-    ASSERT_FALSE(picture->holdsFileBytes());
+    ASSERT_FALSE(holds<FileBytes24>(picture.value()));
 
     // Values no palette entry holds, and a stray top byte that must not reach the file.
     picture->setPixel(4, 0, makeRgb(0x12, 0x34, 0x56));

@@ -34,13 +34,14 @@ TEST(LoadBmp, ReadsTheFileAndNamesItsDepth) {
     const Result<Bitmap> loaded = loadBmpFile(dir.path("a.bmp"));
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_EQ(loaded->info(), (BitmapInfo{5, 3, 24}));
-    EXPECT_EQ(loaded->fileBytes(), bytes);
+    EXPECT_EQ(heldFileBytes(loaded.value()), bytes);
     EXPECT_EQ(loaded->pixel(4, 2), stripes(4, 2));
 }
 
 struct OpenFailure {
     const char* name;
     const char* reason;
+    ErrorKind kind;
     std::function<std::string(const TempDir& dir)> prepare; // makes the path to load
     bool rootPasses = false;                                // root reads files whatever their mode
 };
@@ -62,6 +63,7 @@ TEST_P(UnreadablePath, FailsWithAMessageNamingIt) {
     const Result<Bitmap> loaded = loadBmpFile(path);
     ASSERT_FALSE(loaded) << "loaded";
     EXPECT_EQ(loaded.message(), path + ": " + c.reason);
+    EXPECT_EQ(loaded.kind(), c.kind);
 }
 
 std::string fileHolding(const TempDir& dir, const std::vector<std::uint8_t>& bytes) {
@@ -70,25 +72,32 @@ std::string fileHolding(const TempDir& dir, const std::vector<std::uint8_t>& byt
 }
 
 const OpenFailure kOpenFailures[] = {
-    {"missing", "No such file or directory", [](const TempDir& dir) { return dir.path("picture.bmp"); }},
-    {"folder", "is a folder",
+    {"missing", "No such file or directory", ErrorKind::Io, [](const TempDir& dir) { return dir.path("picture.bmp"); }},
+    {"folder", "is a folder", ErrorKind::Io,
      [](const TempDir& dir) {
          ::mkdir(dir.path("pictures").c_str(), 0755);
          return dir.path("pictures");
      }},
-    {"device", "not a regular file", [](const TempDir&) { return std::string("/dev/null"); }},
-    {"no_read_permission", "Permission denied",
+    {"device", "not a regular file", ErrorKind::Io, [](const TempDir&) { return std::string("/dev/null"); }},
+    {"no_read_permission", "Permission denied", ErrorKind::Io,
      [](const TempDir& dir) {
          const std::string path = fileHolding(dir, makeBmp24(1, 1, stripes));
          ::chmod(path.c_str(), 0200);
          return path;
      },
      true},
-    {"not_a_bmp", "not a BMP file",
+    {"not_a_bmp", "not a BMP file", ErrorKind::Format,
      [](const TempDir& dir) {
          return fileHolding(dir, {'G', 'I', 'F', '8', '9'});
      }},
-    {"empty", "not a BMP file", [](const TempDir& dir) { return fileHolding(dir, {}); }},
+    {"empty", "not a BMP file", ErrorKind::Format, [](const TempDir& dir) { return fileHolding(dir, {}); }},
+    {"too_many_pixels", "width 70000 x height 70000 is too large", ErrorKind::Limit,
+     [](const TempDir& dir) {
+         BmpFields f;
+         f.width = 70000;
+         f.height = 70000;
+         return fileHolding(dir, buildBmp(f));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, UnreadablePath, ::testing::ValuesIn(kOpenFailures),
@@ -105,7 +114,7 @@ TEST(LoadBmp, PumpRunsBetweenChunks) {
     });
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_GE(pumps, 1);
-    EXPECT_EQ(loaded->fileBytes(), bytes);
+    EXPECT_EQ(heldFileBytes(loaded.value()), bytes);
 }
 
 TEST(LoadBmp, PumpReturningFalseCancels) {
@@ -133,7 +142,7 @@ TEST(LoadBmp, FileThatGrowsWhileReadIsDecodedAsItWasOpened) {
     writeBytes(path, bytes);
     const Result<Bitmap> loaded = loadBmpFile(path, [&] { return ::truncate(path.c_str(), 64 << 20) == 0; });
     ASSERT_TRUE(loaded) << loaded.message();
-    EXPECT_EQ(loaded->fileBytes(), bytes);
+    EXPECT_EQ(heldFileBytes(loaded.value()), bytes);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // A 24-bit picture left in its file must read, write and save exactly like one read whole.
+#include "base/file_descriptor.h"
+#include "base/posix_io.h"
 #include "bitmap_pixels.h"
 #include "bmp/bmp_reader.h"
 #include "bmp/bmp_writer.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -45,7 +48,7 @@ TEST_P(PagedLoad, MatchesAWholeLoadPixelForPixelAndByteForByte) {
     Result<Bitmap> whole = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Whole);
     Result<Bitmap> paged = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Paged);
     ASSERT_TRUE(whole && paged) << (whole ? paged.message() : whole.message());
-    ASSERT_NE(paged->pagedFile(), nullptr);
+    ASSERT_TRUE(holds<PagedFile24>(paged.value()));
     EXPECT_EQ(paged->info(), whole->info());
     EXPECT_EQ(pixelsOf(paged.value()), pixelsOf(whole.value()));
 
@@ -75,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PagedLoad,
 TEST(PagedLoadKinds, OtherKindsAreReadWhole) {
     Result<Bitmap> picture = loadBmpFile(std::string(MIRELITH_CORPUS_DIR) + "/g/pal8.bmp", {}, LoadMode::Paged);
     ASSERT_TRUE(picture) << picture.message();
-    EXPECT_EQ(picture->pagedFile(), nullptr);
+    EXPECT_FALSE(holds<PagedFile24>(picture.value()));
     EXPECT_EQ(picture->bitsPerPixel(), 8);
 }
 
@@ -115,6 +118,78 @@ TEST(PagedSave, AFileThatShrankAfterLoadingIsNotSavedTorn) {
     EXPECT_EQ(saved.message(), dir.path("out.bmp") + ": the picture's file changed on disk after it was loaded");
     EXPECT_EQ(readBytes(dir.path("out.bmp")), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+// The save copies a paged picture's file in 64 MiB steps with the pump between them, so this one
+// is a little larger than a step: a header with no pixel bytes written, the rest a hole.
+class PagedSaveOfAChangedFile : public ::testing::Test {
+protected:
+    static constexpr std::int32_t kWidth = 4096;
+    static constexpr std::int32_t kHeight = 5462;
+    static constexpr std::uint64_t kFileSize = 54 + std::uint64_t{kWidth} * 3 * kHeight;
+    static_assert(kFileSize > (std::uint64_t{64} << 20));
+
+    void SetUp() override {
+        BmpFields f;
+        f.width = kWidth;
+        f.height = kHeight;
+        f.fileSize = static_cast<std::uint32_t>(kFileSize);
+        writeBytes(source, buildBmp(f));
+        ASSERT_EQ(::truncate(source.c_str(), static_cast<off_t>(kFileSize)), 0);
+        writeBytes(target, kEarlier);
+        Result<Bitmap> loaded = loadBmpFile(source, {}, LoadMode::Paged);
+        ASSERT_TRUE(loaded) << loaded.message();
+        ASSERT_TRUE(holds<PagedFile24>(loaded.value()));
+        picture = std::move(loaded).value();
+        picture.setPixel(0, 0, makeRgb(1, 2, 3));
+    }
+
+    // Writes over the source's last bytes, past what the first step copies, and makes it a byte
+    // longer so the change shows even where timestamps are coarse.
+    void change() const {
+        const std::vector<std::uint8_t> tail(100, 0xEE);
+        FileDescriptor fd(::open(source.c_str(), O_WRONLY));
+        ASSERT_TRUE(fd.isOpen());
+        ASSERT_TRUE(pwriteFull(fd.get(), tail, kFileSize - tail.size()));
+        ASSERT_TRUE(pwriteFull(fd.get(), std::span(tail).first(1), kFileSize));
+    }
+
+    void expectRefused(const Status& saved) const {
+        ASSERT_FALSE(saved) << "saved";
+        EXPECT_EQ(saved.message(), target + ": the picture's file changed on disk after it was loaded");
+        EXPECT_EQ(saved.kind(), ErrorKind::ChangedOnDisk);
+        EXPECT_EQ(readBytes(target), kEarlier);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+    }
+
+    const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    TempDir dir;
+    const std::string source = dir.path("in.bmp");
+    const std::string target = dir.path("out.bmp");
+    Bitmap picture;
+};
+
+// Refused before the copy starts: a pump that would stop it is never asked.
+TEST_F(PagedSaveOfAChangedFile, ChangedBeforeTheSaveIsRefusedUncopied) {
+    change();
+    int pumps = 0;
+    expectRefused(saveBmpFile(picture, target, [&] {
+        ++pumps;
+        return false;
+    }));
+    EXPECT_EQ(pumps, 0);
+}
+
+// The pump runs between copy steps, after some of the file is in the new one.
+TEST_F(PagedSaveOfAChangedFile, ChangedDuringTheCopyIsRefused) {
+    int pumps = 0;
+    expectRefused(saveBmpFile(picture, target, [&] {
+        if (pumps++ == 0) {
+            change();
+        }
+        return true;
+    }));
+    EXPECT_GE(pumps, 1);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_P(RawFile, WritesOnlyTheWrittenPixelsBytes) {
 
     Result<Bitmap> picture = decodeBmp(original, "fixture");
     ASSERT_TRUE(picture) << picture.message();
-    ASSERT_TRUE(picture->holdsFileBytes());
+    ASSERT_TRUE(holds<FileBytes24>(picture.value()));
     EXPECT_EQ(picture->info(), (BitmapInfo{width, height, 24}));
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {

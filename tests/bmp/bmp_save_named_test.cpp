@@ -1,5 +1,6 @@
 // Where a file system cannot make unnamed files, a save writes a named hidden temporary instead;
 // it must keep the same promises.
+#include "base/atomic_file.h"
 #include "bmp/bmp_reader.h"
 #include "bmp/bmp_writer.h"
 #include "bmp_builder.h"

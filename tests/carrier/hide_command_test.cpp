@@ -1,3 +1,4 @@
+#include "bitmap_pixels.h"
 #include "bmp_builder.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
@@ -15,6 +16,7 @@ namespace mirelith {
 namespace {
 
 using testing::FakeHost;
+using testing::heldFileBytes;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBmp24;
@@ -94,8 +96,8 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         }
         EXPECT_EQ(window.openContexts(), 0);
         // The plaintext box shows the file again, the cipher box the new image.
-        EXPECT_EQ(window.boxes.picture(PictureBox::Plaintext).fileBytes(), original);
-        EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), readBytes(cipherPath));
+        EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Plaintext)), original);
+        EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Cipher)), readBytes(cipherPath));
     }
 }
 
@@ -289,6 +291,36 @@ TEST_F(HideTest, ExitDuringThePixelLoopSavesNothing) {
     EXPECT_GE(window.pumps(), 1);
     EXPECT_FALSE(std::filesystem::exists(cipherPath));
     EXPECT_EQ(window.openContexts(), 0);
+}
+
+// Loading and saving run the pump between 8 MiB chunks, so the picture is larger than one. The
+// pump says stop once the named step has begun.
+TEST_F(HideTest, ExitDuringALoadOrTheSaveAbortsWithoutAMessage) {
+    chooseImage(1800, 1800);
+    setText("HI");
+    const std::string earlier = "earlier";
+    std::ofstream(cipherPath) << earlier;
+    const Calls completed = completedCalls();
+    const struct {
+        std::string stoppedIn;
+        Calls calls;
+    } cases[] = {
+        {"load plaintext " + imagePath, {"load plaintext " + imagePath}},
+        {"save plaintext " + cipherPath, Calls(completed.begin(), completed.begin() + 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stoppedIn);
+        FakeHost host;
+        host.plaintext = window.plaintext;
+        host.onPump = [&] { return host.calls().back() != c.stoppedIn; };
+        EXPECT_EQ(runHide(state, host), CommandOutcome::Aborted);
+        EXPECT_EQ(host.calls(), c.calls);
+        std::ifstream cipher(cipherPath);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cipher), {}), earlier);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.root()), {}), 2)
+            << "no temporary file left";
+        EXPECT_FALSE(state.commandRunning);
+    }
 }
 
 TEST_F(HideTest, CommandsStartedFromThePumpAreTurnedAway) {

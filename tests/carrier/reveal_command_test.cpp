@@ -1,3 +1,4 @@
+#include "bitmap_pixels.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
 #include "carrier_fixtures.h"
@@ -12,6 +13,7 @@ namespace mirelith {
 namespace {
 
 using testing::FakeHost;
+using testing::heldFileBytes;
 using testing::TempDir;
 using Calls = std::vector<std::string>;
 
@@ -163,7 +165,7 @@ TEST_F(RevealTest, BufferIsClearedAtEveryStart) {
 TEST_F(RevealTest, ACipherImageThatCannotBeLoadedIsReported) {
     chooseCipherImage(40, 40, "ScB0002HI");
     ASSERT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    const std::vector<std::uint8_t> shown = window.boxes.picture(PictureBox::Cipher).fileBytes();
+    const std::optional<std::vector<std::uint8_t>> shown = heldFileBytes(window.boxes.picture(PictureBox::Cipher));
     state.strCipherPath = scratch.path("not-written-yet.bmp");
     state.intBits.fill(1);
     window.log.clear();
@@ -172,7 +174,20 @@ TEST_F(RevealTest, ACipherImageThatCannotBeLoadedIsReported) {
                                      "message Error REVEAL: " + state.strCipherPath + ": No such file or directory"}));
     EXPECT_EQ(window.ciphertext, "HI");
     EXPECT_EQ(state.intBits[100], 1);
-    EXPECT_EQ(window.boxes.picture(PictureBox::Cipher).fileBytes(), shown);
+    EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Cipher)), shown);
+}
+
+// Past 8 MiB the load runs the pump, which says the program is ending.
+TEST_F(RevealTest, ExitDuringTheLoadAbortsWithoutAMessage) {
+    chooseCipherImage(1800, 1800, "ScB0002HI");
+    window.ciphertext = "kept";
+    window.onPump = [] { return false; };
+    EXPECT_EQ(runReveal(state, window), CommandOutcome::Aborted);
+    EXPECT_GE(window.pumps(), 1);
+    EXPECT_EQ(window.calls(), (Calls{"load cipher " + state.strCipherPath}));
+    EXPECT_EQ(window.ciphertext, "kept");
+    EXPECT_TRUE(window.boxes.picture(PictureBox::Cipher).isNull());
+    EXPECT_FALSE(state.commandRunning);
 }
 
 TEST_F(RevealTest, ReadsTheFileAsItIsAtTheClick) {

@@ -22,7 +22,8 @@ std::string routeName(Route route) {
 
 Status PagedFakeWindow::loadPictureBox(PictureBox box, const std::string& path) {
     log.push_back("load " + boxName(box) + " " + path);
-    return boxes.load(box, path, {}, LoadMode::Paged);
+    return boxes.load(
+        box, path, [this] { return pumpEvents(); }, LoadMode::Paged);
 }
 
 namespace {

@@ -27,4 +27,11 @@ std::string rgbSha256(const Bitmap& picture) {
     return sha256Hex(rgb);
 }
 
+std::optional<std::vector<std::uint8_t>> heldFileBytes(const Bitmap& picture) {
+    if (const auto* held = std::get_if<FileBytes24>(&picture.storage())) {
+        return held->bytes;
+    }
+    return std::nullopt;
+}
+
 } // namespace mirelith::testing

@@ -10,7 +10,7 @@ std::string boxName(PictureBox box) {
 
 Status FakeHost::loadPictureBox(PictureBox box, const std::string& path) {
     log.push_back("load " + boxName(box) + " " + path);
-    return boxes.load(box, path);
+    return boxes.load(box, path, [this] { return pumpEvents(); });
 }
 
 BitmapInfo FakeHost::readBitmapInfo(PictureBox box) {
@@ -35,7 +35,7 @@ void FakeHost::repaintPictureBox(PictureBox box) {
 
 Status FakeHost::savePictureFile(PictureBox box, const std::string& path) {
     log.push_back("save " + boxName(box) + " " + path);
-    return boxes.save(box, path);
+    return boxes.save(box, path, [this] { return pumpEvents(); });
 }
 
 void FakeHost::showMessage(const std::string& text, const std::string& title, MessageStyle style) {

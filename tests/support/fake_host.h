@@ -11,6 +11,7 @@ namespace mirelith::testing {
 
 // A window stand-in that records every service call as one line, e.g.
 // "load plaintext /x.bmp", "message Warning HIDE: Image File Not Selected", "close cipher".
+// Loads and saves run the pump between chunks of a large file, as the window's do.
 class FakeHost : public CommandHost {
 public:
     Status loadPictureBox(PictureBox box, const std::string& path) override;

@@ -1,16 +1,9 @@
 #pragma once
 
-#include <string>
-#include <system_error>
-
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace mirelith {
-
-// The strerror text for an errno value, without strerror's shared buffer.
-inline std::string errnoText(int code) {
-    return std::generic_category().message(code);
-}
 
 // Owns a file descriptor and closes it on every return path.
 class FileDescriptor {
@@ -30,6 +23,8 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+    // A second descriptor of the same open file; not open, with errno set, when none can be had.
+    FileDescriptor duplicate() const { return FileDescriptor(fd_ < 0 ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)); }
     // Hands the descriptor over, so the caller can close it and check the result.
     int release() {
         const int fd = fd_;

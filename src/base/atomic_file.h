@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <functional>
+#include <string>
+
+namespace mirelith {
+
+// Fills a new file with the bytes to save, the descriptor at offset 0.
+using FileWriter = std::function<Status(int fd)>;
+
+// Writes a new file beside path with write, flushes it and renames it over path: path then holds
+// the earlier file or the whole new one, and a failure leaves no temporary behind. The new file
+// keeps the permissions of the file it replaces; a symbolic link at path is replaced, never
+// followed. Folders, pipes and devices are refused. Errors read "<path>: <reason>".
+Status replaceFile(const std::string& path, const FileWriter& write);
+
+// How the new file is made before it gets its name.
+enum class TemporaryRoute {
+    Unnamed,       // O_TMPFILE, linked to a hidden name just before the rename
+    Named,         // a hidden named file from the start, for file systems without O_TMPFILE
+    UnnamedCopied, // O_TMPFILE copied to a named file, for when it cannot be linked (no /proc)
+};
+
+// Unnamed unless a file system refuses it. Tests pick the others to run the fallbacks.
+void setTemporaryRoute(TemporaryRoute route);
+inline void setUnnamedTemporaries(bool allowed) {
+    setTemporaryRoute(allowed ? TemporaryRoute::Unnamed : TemporaryRoute::Named);
+}
+
+} // namespace mirelith

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/pump.h"
+#include "base/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+
+// Reads, writes and copies on file descriptors that go on through interrupting signals and short
+// transfers, and the errors they give. Everything else in the program calls these, never read(2)
+// or write(2) itself.
+namespace mirelith {
+
+// Long reads and writes call their pump between chunks of this size.
+inline constexpr std::size_t kPumpChunk = std::size_t{8} << 20;
+// A byte limit that lets any file through.
+inline constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
+
+// The strerror text for an errno value, without strerror's shared buffer.
+std::string errnoText(int code);
+// An Io error whose reason is that text; pathError names the file.
+Error systemError(int code);
+
+// Reads from the file position until into is full or the file ends, and returns how many bytes
+// came. The pump runs between chunks; returning false stops the read with a Cancelled error.
+Result<std::size_t> readFull(int fd, std::span<std::uint8_t> into, const Pump& pump = {});
+// The same from offset, leaving the file position alone.
+Result<std::size_t> preadFull(int fd, std::span<std::uint8_t> into, std::uint64_t offset);
+// Writes all of data at the file position, with the pump as for readFull.
+Status writeFull(int fd, std::span<const std::uint8_t> data, const Pump& pump = {});
+// Writes all of data at offset.
+Status pwriteFull(int fd, std::span<const std::uint8_t> data, std::uint64_t offset);
+
+// Copies the first size bytes of from to the same offsets of to, inside the kernel where it can,
+// with the pump as for readFull. Returns the bytes copied: fewer than size when from ends sooner.
+Result<std::uint64_t> copyBytes(int from, int to, std::uint64_t size, const Pump& pump = {});
+
+// Everything from the file position to the end, which may not pass maxBytes (a Limit error).
+Result<std::string> readToEnd(int fd, std::size_t maxBytes);
+// Every byte of the file at path, as readToEnd reads it; errors read "<path>: <reason>".
+Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes);
+
+} // namespace mirelith

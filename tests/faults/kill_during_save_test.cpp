@@ -85,7 +85,7 @@ TEST(KilledHide, PathHoldsTheEarlierFileOrTheWholeNewOne) {
     std::mt19937 random(seed);
     const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest).count();
     std::uniform_int_distribution<long long> delayUs(0, longestUs);
-    const std::regex temporary(R"(\.bigb\.bmp\.[A-Za-z0-9]{6})");
+    const std::regex temporary(R"(\.bigb\.bmp\.mirelith-[A-Za-z0-9]{6})");
     int killedEarly = 0, newAfterKill = 0, leftovers = 0;
 
     for (int run = 0; run < kRuns; ++run) {

@@ -234,12 +234,12 @@ Status replace(const Target& target, const FileWriter& write) {
             return named;
         }
     }
-    reached(SaveStep::BeforeRename);
     // Some file systems report a failed write-back only at close.
     file.claim = file.fd.duplicate();
     if (::close(file.fd.release()) != 0) {
         return systemError(errno);
     }
+    reached(SaveStep::BeforeRename);
     if (::rename(file.name.c_str(), target.path.c_str()) != 0) {
         return systemError(errno);
     }

@@ -33,7 +33,7 @@ inline void setUnnamedTemporaries(bool allowed) {
 // Points where a test holds a save up, to kill it there or to race another save against it.
 enum class SaveStep {
     NamedUnclaimed, // a named temporary was just made, before it is locked
-    BeforeRename,   // the temporary is whole, flushed, named and locked
+    BeforeRename,   // the temporary is whole, flushed, closed, named and still locked
 };
 
 // Tests only, set before any save starts: hook runs at each step.

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -35,47 +34,6 @@ std::vector<std::uint8_t> patterned(std::size_t size, unsigned seed) {
     }
     return bytes;
 }
-
-enum class Place { Local, Fuse };
-
-// Where the saves go: a fresh temporary folder, or a bindfs mount of one.
-class SaveFolder {
-public:
-    explicit SaveFolder(Place place) {
-        if (place == Place::Local) {
-            root_ = local_.root();
-            return;
-        }
-        fuse_ = ScratchMount::bindfs(whyNot_);
-        if (fuse_) {
-            root_ = fuse_->root();
-        }
-    }
-    bool ready() const { return !root_.empty(); }
-    const std::string& whyNot() const { return whyNot_; }
-    std::string path(const std::string& name) const { return root_ + "/" + name; }
-    // Less the names bindfs gives removed files that are still open: it drops them when it hears
-    // of the close, which may be after close has returned.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names = fuse_ ? fuse_->entries() : local_.entries();
-        std::erase_if(names, [](const std::string& name) { return name.rfind(".fuse_hidden", 0) == 0; });
-        return names;
-    }
-    // Whether an unnamed file can be made here; on bindfs it cannot, which is why it is tested.
-    bool makesUnnamedFiles() const {
-        const int fd = ::open(root_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return fd >= 0;
-    }
-
-private:
-    TempDir local_;
-    std::unique_ptr<ScratchMount> fuse_;
-    std::string root_;
-    std::string whyNot_;
-};
 
 void writeByte(int fd, char c) {
     while (::write(fd, &c, 1) < 0 && errno == EINTR) {

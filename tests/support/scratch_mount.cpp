@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -94,6 +95,31 @@ std::vector<std::string> ScratchMount::entries() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+SaveFolder::SaveFolder(Place place) {
+    if (place == Place::Local) {
+        root_ = local_.root();
+        return;
+    }
+    fuse_ = ScratchMount::bindfs(whyNot_);
+    if (fuse_) {
+        root_ = fuse_->root();
+    }
+}
+
+std::vector<std::string> SaveFolder::entries() const {
+    std::vector<std::string> names = fuse_ ? fuse_->entries() : local_.entries();
+    std::erase_if(names, [](const std::string& name) { return name.rfind(".fuse_hidden", 0) == 0; });
+    return names;
+}
+
+bool SaveFolder::makesUnnamedFiles() const {
+    const int fd = ::open(root_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return fd >= 0;
 }
 
 } // namespace mirelith::testing

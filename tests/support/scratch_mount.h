@@ -34,4 +34,28 @@ private:
     std::string root_;
 };
 
+enum class Place { Local, Fuse };
+
+// Where a test saves: a fresh temporary folder, or a bindfs mount of one.
+class SaveFolder {
+public:
+    explicit SaveFolder(Place place);
+    // False when the mount could not be made; whyNot says why.
+    bool ready() const { return !root_.empty(); }
+    const std::string& whyNot() const { return whyNot_; }
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+    // Sorted, less the names bindfs gives removed files that are still open: it drops them when
+    // it hears of the close, which may be after close has returned.
+    std::vector<std::string> entries() const;
+    // Whether an unnamed file (O_TMPFILE) can be made here; on bindfs it cannot.
+    bool makesUnnamedFiles() const;
+
+private:
+    TempDir local_;
+    std::unique_ptr<ScratchMount> fuse_;
+    std::string root_;
+    std::string whyNot_;
+};
+
 } // namespace mirelith::testing

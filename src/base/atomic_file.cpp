@@ -112,8 +112,8 @@ Status takeMode(const Target& target, const NewFile& file) {
 
 // Whether name still leads to the file open on fd.
 bool stillNamed(int fd, const std::string& name) {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
 }

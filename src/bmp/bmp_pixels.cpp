@@ -56,7 +56,7 @@ std::vector<ColorRef> decodeIndexed(std::span<const std::uint8_t> file, const Bm
         for (std::size_t x = 0; x < width; ++x) {
             // The leftmost pixel sits in the highest bits of its byte.
             const unsigned shift = 8 - bpp * (static_cast<unsigned>(x % perByte) + 1);
-            const unsigned index = (row[x / perByte] >> shift) & valueMask;
+            const unsigned index = (static_cast<unsigned>(row[x / perByte]) >> shift) & valueMask;
             out[x] = index < palette.size() ? palette[index] : 0;
         }
     }

@@ -1,11 +1,11 @@
 #include "base/atomic_file.h"
 #include "base/file_descriptor.h"
 #include "base/posix_io.h"
+#include "base/save_temporaries.h"
 
 #include <atomic>
 #include <cerrno>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include <fcntl.h>
@@ -16,6 +16,13 @@ namespace mirelith {
 namespace {
 
 std::atomic<TemporaryRoute> temporaryRoute{TemporaryRoute::Unnamed};
+std::function<void(SaveStep)> stepHook;
+
+void reached(SaveStep step) {
+    if (stepHook) {
+        stepHook(step);
+    }
+}
 
 struct Target {
     std::string path;
@@ -56,14 +63,17 @@ Result<Target> examine(const std::string& path) {
 // The new file; its name, once it has one, is removed again unless the rename took it.
 struct NewFile {
     NewFile() = default;
-    NewFile(NewFile&& other) noexcept : fd(std::move(other.fd)), name(std::exchange(other.name, {})) {}
+    NewFile(NewFile&& other) noexcept
+        : fd(std::move(other.fd)), claim(std::move(other.claim)), name(std::exchange(other.name, {})) {}
     NewFile& operator=(NewFile&& other) noexcept {
         discard();
         fd = std::move(other.fd);
+        claim = std::move(other.claim);
         name = std::exchange(other.name, {});
         return *this;
     }
     ~NewFile() { discard(); }
+    // While a descriptor is still open, so the lock outlives the name.
     void discard() {
         if (!name.empty()) {
             ::unlink(name.c_str());
@@ -72,28 +82,15 @@ struct NewFile {
     }
 
     FileDescriptor fd;
+    FileDescriptor claim; // holds the lock once fd is closed and until the rename
     std::string name;
 };
-
-// A hidden name beside the target: "<dir>/.<basename>.XXXXXX".
-std::string temporaryName(const Target& target) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    // A name near the 255-byte limit leaves no room for the dot and suffix: shorten its copy.
-    constexpr std::size_t kMaxBaseInName = 200;
-    std::string name = target.dir + "/." + target.base.substr(0, kMaxBaseInName) + ".";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[pick(random)];
-    }
-    return name;
-}
 
 // Calls make with fresh names while the name it was given is taken; make returns false with
 // errno on failure. On success, name is the one that worked.
 template <typename Make> Status withFreshName(const Target& target, std::string& name, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = temporaryName(target);
+        std::string candidate = temporaryName(target.dir, target.base);
         if (make(candidate)) {
             name = std::move(candidate);
             return {};
@@ -113,13 +110,32 @@ Status takeMode(const Target& target, const NewFile& file) {
     return {};
 }
 
+// Whether name still leads to the file open on fd.
+bool stillNamed(int fd, const std::string& name) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 // O_EXCL with mode 0666 lets the kernel apply the umask (and a folder's default ACL), which
 // reading the umask from a library could not do without racing other threads.
 Result<NewFile> createNamed(const Target& target) {
     NewFile file;
     Status made = withFreshName(target, file.name, [&](const std::string& name) {
         file.fd = FileDescriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        return file.fd.isOpen();
+        if (!file.fd.isOpen()) {
+            return false;
+        }
+        reached(SaveStep::NamedUnclaimed);
+        // Until it is locked, another save may take it for a leftover and remove it: then it
+        // is that save's to remove, and this one starts again under a fresh name.
+        if (claimTemporary(file.fd.get()) == Claim::Busy || !stillNamed(file.fd.get(), name)) {
+            file.fd.reset();
+            errno = EEXIST;
+            return false;
+        }
+        return true;
     });
     if (!made) {
         return made.error();
@@ -137,6 +153,7 @@ Result<NewFile> createTemporary(const Target& target) {
         NewFile file;
         file.fd = FileDescriptor(::open(target.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
         if (file.fd.isOpen()) {
+            claimTemporary(file.fd.get()); // before it has a name that other saves can see
             if (Status moded = takeMode(target, file); !moded) {
                 return moded.error();
             }
@@ -199,6 +216,8 @@ void syncFolder(const std::string& dir) {
 }
 
 Status replace(const Target& target, const FileWriter& write) {
+    // Before anything is written: on a full disk, what killed saves left may be the room needed.
+    removeLeftovers(target.dir, target.base);
     Result<NewFile> created = createTemporary(target);
     if (!created) {
         return created.error();
@@ -215,10 +234,12 @@ Status replace(const Target& target, const FileWriter& write) {
             return named;
         }
     }
-    // Some file systems report a failed write-back only here.
+    // Some file systems report a failed write-back only at close.
+    file.claim = file.fd.duplicate();
     if (::close(file.fd.release()) != 0) {
         return systemError(errno);
     }
+    reached(SaveStep::BeforeRename);
     if (::rename(file.name.c_str(), target.path.c_str()) != 0) {
         return systemError(errno);
     }
@@ -231,6 +252,10 @@ Status replace(const Target& target, const FileWriter& write) {
 
 void setTemporaryRoute(TemporaryRoute route) {
     temporaryRoute.store(route);
+}
+
+void setSaveStepHook(std::function<void(SaveStep)> hook) {
+    stepHook = std::move(hook);
 }
 
 Status replaceFile(const std::string& path, const FileWriter& write) {

@@ -11,7 +11,8 @@ namespace mirelith {
 using FileWriter = std::function<Status(int fd)>;
 
 // Writes a new file beside path with write, flushes it and renames it over path: path then holds
-// the earlier file or the whole new one, and a failure leaves no temporary behind. The new file
+// the earlier file or the whole new one, and a failure leaves no temporary behind. A temporary
+// that a killed save left beside path is removed by the next save to path. The new file
 // keeps the permissions of the file it replaces; a symbolic link at path is replaced, never
 // followed. Folders, pipes and devices are refused. Errors read "<path>: <reason>".
 Status replaceFile(const std::string& path, const FileWriter& write);
@@ -28,5 +29,14 @@ void setTemporaryRoute(TemporaryRoute route);
 inline void setUnnamedTemporaries(bool allowed) {
     setTemporaryRoute(allowed ? TemporaryRoute::Unnamed : TemporaryRoute::Named);
 }
+
+// Points where a test holds a save up, to kill it there or to race another save against it.
+enum class SaveStep {
+    NamedUnclaimed, // a named temporary was just made, before it is locked
+    BeforeRename,   // the temporary is whole, flushed, closed, named and still locked
+};
+
+// Tests only, set before any save starts: hook runs at each step.
+void setSaveStepHook(std::function<void(SaveStep)> hook);
 
 } // namespace mirelith

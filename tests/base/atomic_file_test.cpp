@@ -1,15 +1,19 @@
 // Replacing a file by every route its temporary can take: the target ends up with the new bytes
-// and its old permissions, or, when the writer fails, untouched; nothing else is left in the folder.
+// and its old permissions, or, when the writer fails, untouched; nothing else is left in the folder,
+// not even what killed saves to the same target left there, and nothing but that is removed.
 #include "base/atomic_file.h"
+#include "base/file_descriptor.h"
 #include "base/posix_io.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace mirelith {
@@ -79,6 +83,70 @@ TEST_P(ReplaceFile, AFailingWriterLeavesTheEarlierFileAndNoTemporary) {
     EXPECT_EQ(replaced.kind(), ErrorKind::Cancelled);
     EXPECT_EQ(readBytes(target), kEarlier);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bin"}));
+}
+
+enum class Kind { File, Folder, Link, Pipe, LockedFile };
+
+struct Neighbour {
+    const char* name;
+    Kind kind;
+    bool leftover; // what a killed save to out.bin left, for the save to remove
+};
+
+const Neighbour kNeighbours[] = {
+    {".out.bin.mirelith-Ab12Cd", Kind::File, true},
+    {".out.bin.mirelith-zZ09aa", Kind::File, true},
+    {".out.bin.mirelith-Ab12C", Kind::File, false},
+    {".out.bin.mirelith-Ab12Cde", Kind::File, false},
+    {".out.bin.mirelith-Ab_2Cd", Kind::File, false},
+    {".out.bin.backup", Kind::File, false},
+    {".out.bin.Ab12Cd", Kind::File, false},
+    {"out.bin.mirelith-Ab12Cd", Kind::File, false},
+    {".other.bin.mirelith-Ab12Cd", Kind::File, false},
+    {".out.bin.mirelith-Folder", Kind::Folder, false},
+    {".out.bin.mirelith-Linked", Kind::Link, false},
+    {".out.bin.mirelith-Piped0", Kind::Pipe, false},
+    // A live save's, in another process.
+    {".out.bin.mirelith-Locked", Kind::LockedFile, false},
+};
+
+// Only unlocked regular files named as temporaries of this very target are a killed save's.
+TEST_P(ReplaceFile, RemovesOnlyTheUnlockedLeftoversOfItsTarget) {
+    writeBytes(dir.path("kept.txt"), kEarlier);
+    std::vector<FileDescriptor> locks;
+    std::vector<std::string> kept = {"kept.txt", "out.bin"};
+    for (const Neighbour& n : kNeighbours) {
+        const std::string path = dir.path(n.name);
+        switch (n.kind) {
+        case Kind::File:
+        case Kind::LockedFile:
+            writeBytes(path, patterned(4000));
+            break;
+        case Kind::Folder:
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            break;
+        case Kind::Link:
+            ASSERT_EQ(::symlink("kept.txt", path.c_str()), 0);
+            break;
+        case Kind::Pipe:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); // must not hold the save up either
+            break;
+        }
+        if (n.kind == Kind::LockedFile) {
+            locks.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back().get(), LOCK_EX | LOCK_NB), 0);
+        }
+        if (!n.leftover) {
+            kept.emplace_back(n.name);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+
+    const Status replaced = replaceFile(target, [&](int fd) { return writeFull(fd, patterned(300)); });
+    ASSERT_TRUE(replaced) << replaced.message();
+    EXPECT_EQ(dir.entries(), kept);
+    EXPECT_EQ(readBytes(dir.path("kept.txt")), kEarlier);
+    EXPECT_EQ(readBytes(dir.path(".out.bin.Ab12Cd")), patterned(4000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ReplaceFile,

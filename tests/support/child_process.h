@@ -16,6 +16,9 @@ struct ChildSetup {
     bool asNobody = false;
     std::optional<rlim_t> fileSizeLimit;     // RLIMIT_FSIZE, with SIGXFSZ ignored
     std::optional<rlim_t> addressSpaceLimit; // RLIMIT_AS
+    // Every linkat fails with EPERM (a seccomp filter, kept across exec), as where an unnamed file
+    // cannot be given a name: no /proc, and no privilege to link a descriptor by itself.
+    bool linksRefused = false;
 };
 
 inline ChildSetup asNobody() {
@@ -27,6 +30,12 @@ inline ChildSetup asNobody() {
 inline ChildSetup withFileSizeLimit(rlim_t bytes) {
     ChildSetup setup;
     setup.fileSizeLimit = bytes;
+    return setup;
+}
+
+inline ChildSetup withLinksRefused() {
+    ChildSetup setup;
+    setup.linksRefused = true;
     return setup;
 }
 

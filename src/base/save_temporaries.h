@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The hidden files that saves write beside their targets before the rename, and what saves that
+// were killed leave of them.
+namespace mirelith {
+
+// A fresh hidden name beside the target: "<dir>/.<base>.mirelith-XXXXXX", the base cut short
+// where the whole name would pass the 255-byte limit.
+std::string temporaryName(const std::string& dir, const std::string& base);
+
+// Whether a folder entry is a name temporaryName gives for base.
+bool isTemporaryOf(std::string_view entry, const std::string& base);
+
+enum class Claim {
+    Held,   // until the last descriptor of this open file closes
+    Busy,   // another process holds it: a save that is clearing it away
+    Unheld, // the file system has no locks; the save goes on without
+};
+
+// Locks a new temporary so that other saves to its target leave it alone while it lives.
+Claim claimTemporary(int fd);
+
+// Removes from dir the regular files named as temporaries of base that no live save holds.
+void removeLeftovers(const std::string& dir, const std::string& base);
+
+} // namespace mirelith

@@ -1,0 +1,239 @@
+// Saves held in child processes between naming their temporary and renaming it: killed there,
+// they leave the temporary, and the next save to the same path removes it; still alive, no other
+// save removes theirs. On a FUSE mount (bindfs) files cannot be made unnamed, so every save there
+// names its temporary from the start.
+#include "base/atomic_file.h"
+#include "base/posix_io.h"
+#include "scratch_mount.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mirelith::testing {
+namespace {
+
+const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+const std::vector<std::uint8_t> kLater = {'l', 'a', 't', 'e', 'r'};
+
+std::vector<std::uint8_t> patterned(std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 509 + seed);
+    }
+    return bytes;
+}
+
+void writeByte(int fd, char c) {
+    while (::write(fd, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// A save of bytes to target in a forked child that stops the first time it reaches step and
+// waits there until the test lets it go on or kills it.
+class HeldSave {
+public:
+    HeldSave(const std::string& target, SaveStep step, TemporaryRoute route, const std::vector<std::uint8_t>& bytes) {
+        int toChild[2], toTest[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(toTest, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(toTest[0]);
+            bool held = false;
+            setTemporaryRoute(route);
+            setSaveStepHook([&](SaveStep reached) {
+                if (reached == step && !held) {
+                    held = true;
+                    writeByte(toTest[1], 'h');
+                    char go = 0;
+                    while (::read(toChild[0], &go, 1) < 0 && errno == EINTR) {
+                    }
+                }
+            });
+            const Status saved = replaceFile(target, [&](int fd) { return writeFull(fd, bytes); });
+            const std::string report = "=" + (saved ? std::string() : saved.message());
+            (void)!::write(toTest[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(toTest[1]);
+        toChild_ = toChild[1];
+        fromChild_ = toTest[0];
+    }
+    ~HeldSave() {
+        kill();
+        ::close(toChild_);
+        ::close(fromChild_);
+    }
+
+    // Waits until the child is held; false when it finished or died without getting there.
+    bool held() {
+        char c = 0;
+        ssize_t n = 0;
+        while ((n = ::read(fromChild_, &c, 1)) < 0 && errno == EINTR) {
+        }
+        return n == 1 && c == 'h';
+    }
+    // Lets the save go on and returns what it said: "" when it succeeded.
+    std::string resume() {
+        writeByte(toChild_, 'g');
+        std::string report;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(fromChild_, buffer, sizeof buffer)) != 0) {
+            if (n > 0) {
+                report.append(buffer, static_cast<std::size_t>(n));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        wait();
+        return report.empty() ? "child died" : report.substr(1);
+    }
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+
+private:
+    void wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
+
+struct Setting {
+    const char* name;
+    Place place;
+    TemporaryRoute route;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << s.name;
+}
+
+const Setting kSettings[] = {
+    {"local_unnamed", Place::Local, TemporaryRoute::Unnamed},
+    {"local_named", Place::Local, TemporaryRoute::Named},
+    {"local_unnamed_copied", Place::Local, TemporaryRoute::UnnamedCopied},
+    // Left to find its own way: bindfs refuses unnamed files.
+    {"fuse", Place::Fuse, TemporaryRoute::Unnamed},
+};
+
+class KilledSave : public ::testing::TestWithParam<Setting> {};
+
+// Three at once, so that each one's clearing meets the others' live temporaries.
+TEST_P(KilledSave, LeavesATemporaryThatTheNextSaveRemoves) {
+    constexpr std::size_t kSaves = 3;
+    constexpr std::size_t kSize = 300001;
+    const Setting& setting = GetParam();
+    SaveFolder folder(setting.place);
+    if (!folder.ready()) {
+        GTEST_SKIP() << folder.whyNot();
+    }
+    if (setting.place == Place::Fuse) {
+        ASSERT_FALSE(folder.makesUnnamedFiles()) << "bindfs makes unnamed files now: the named route goes untested";
+    }
+    const std::string target = folder.path("out.bin");
+    writeBytes(target, kEarlier);
+
+    std::vector<std::unique_ptr<HeldSave>> saves;
+    for (unsigned i = 0; i < kSaves; ++i) {
+        saves.push_back(std::make_unique<HeldSave>(target, SaveStep::BeforeRename, setting.route, patterned(kSize, i)));
+        ASSERT_TRUE(saves.back()->held());
+    }
+    const std::vector<std::string> held = folder.entries();
+    ASSERT_EQ(held.size(), kSaves + 1);
+    for (const std::string& name : held) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.path(name).c_str(), &st), 0);
+        EXPECT_EQ(static_cast<std::size_t>(st.st_size), name == "out.bin" ? kEarlier.size() : kSize) << name;
+    }
+    for (auto& save : saves) {
+        save->kill();
+    }
+    EXPECT_EQ(folder.entries(), held) << "a kill cannot clear up after itself";
+    EXPECT_EQ(readBytes(target), kEarlier);
+
+    const Status next = replaceFile(target, [](int fd) { return writeFull(fd, kLater); });
+    ASSERT_TRUE(next) << next.message();
+    EXPECT_EQ(readBytes(target), kLater);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"out.bin"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KilledSave, ::testing::ValuesIn(kSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Race {
+    const char* name;
+    Setting setting;
+    SaveStep step;
+    bool keepsItsFirstName; // whether its first temporary outlives the other save
+};
+
+void PrintTo(const Race& r, std::ostream* os) {
+    *os << r.name;
+}
+
+// Before its temporary is locked, a save's temporary looks like a leftover to another save, which
+// removes it; the save must notice and take a fresh name instead of renaming nothing.
+const Race kRaces[] = {
+    {"local_unnamed_before_rename", kSettings[0], SaveStep::BeforeRename, true},
+    {"local_named_before_rename", kSettings[1], SaveStep::BeforeRename, true},
+    {"local_named_before_lock", kSettings[1], SaveStep::NamedUnclaimed, false},
+    {"local_unnamed_copied_before_lock", kSettings[2], SaveStep::NamedUnclaimed, false},
+    {"fuse_before_rename", kSettings[3], SaveStep::BeforeRename, true},
+    {"fuse_before_lock", kSettings[3], SaveStep::NamedUnclaimed, false},
+};
+
+class RacedSave : public ::testing::TestWithParam<Race> {};
+
+TEST_P(RacedSave, SucceedsWhenAnotherSaveToItsPathRunsMeanwhile) {
+    const Race& race = GetParam();
+    SaveFolder folder(race.setting.place);
+    if (!folder.ready()) {
+        GTEST_SKIP() << folder.whyNot();
+    }
+    const std::string target = folder.path("out.bin");
+    writeBytes(target, kEarlier);
+    const std::vector<std::uint8_t> bytes = patterned(300001, 5);
+    HeldSave held(target, race.step, race.setting.route, bytes);
+    ASSERT_TRUE(held.held());
+
+    const Status other = replaceFile(target, [](int fd) { return writeFull(fd, kLater); });
+    ASSERT_TRUE(other) << other.message();
+    EXPECT_EQ(readBytes(target), kLater);
+    EXPECT_EQ(folder.entries().size(), race.keepsItsFirstName ? 2u : 1u);
+
+    EXPECT_EQ(held.resume(), "");
+    EXPECT_TRUE(readBytes(target) == bytes);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"out.bin"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, RacedSave, ::testing::ValuesIn(kRaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mirelith::testing

@@ -16,6 +16,8 @@ struct ChildSetup {
     bool asNobody = false;
     std::optional<rlim_t> fileSizeLimit;     // RLIMIT_FSIZE, with SIGXFSZ ignored
     std::optional<rlim_t> addressSpaceLimit; // RLIMIT_AS
+    // SIGALRM ends the child after this many seconds, so one that hangs fails instead.
+    std::optional<unsigned> deadlineSeconds;
 };
 
 inline ChildSetup asNobody() {

@@ -141,7 +141,7 @@ TEST(PictureBomb, ADecodeNeverCostsMoreThan256MiB) {
             }
             return out;
         });
-        ASSERT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.err;
+        EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.err;
         const std::string expected =
             *bomb.loadError == '\0' ? "decoded " + std::to_string(makeRgb(9, 9, 9)) : path + ": " + bomb.loadError;
         EXPECT_EQ(child.out, expected + "\n" + expected + "\n");
@@ -190,7 +190,7 @@ TEST(PictureBomb, ASmallPictureInAHugeFileReadsOnlyItsPixels) {
             const std::string result = loaded ? std::to_string(loaded->pixel(0, 0)) : loaded.message();
             return result + "\n" + (read <= 256 * 1024 ? "small read" : std::to_string(read) + " bytes read");
         });
-        ASSERT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.err;
+        EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.err;
         const std::string result = c.error.empty() ? std::to_string(c.topLeft) : path + ": " + c.error;
         EXPECT_EQ(child.out, result + "\nsmall read");
     }

@@ -82,7 +82,7 @@ Result<std::vector<ColorRef>> decodeIndexed(ByteSource& file, const BmpLayout& l
         for (std::size_t x = 0; x < count; ++x) {
             // The leftmost pixel sits in the highest bits of its byte.
             const unsigned shift = 8 - bpp * (static_cast<unsigned>(x % perByte) + 1);
-            const unsigned index = (bytes[x / perByte] >> shift) & valueMask;
+            const unsigned index = (unsigned{bytes[x / perByte]} >> shift) & valueMask;
             out[x] = index < palette.size() ? palette[index] : 0;
         }
     });

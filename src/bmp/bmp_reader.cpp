@@ -25,12 +25,12 @@ constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max()
 // Enough for the largest header, its masks and a palette of 256 entries (1178 bytes).
 constexpr std::size_t kPrefixSize = 4096;
 
+// Rounded up, so a cost just past the limit never reads as the limit itself.
 std::string mebibytes(std::uint64_t bytes) {
     return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
 }
 
-// The colours of the corner of a picture of any kind but uncompressed 24-bit (Indexed, BitFields,
-// Rle8, Rle4), refused before
+// The colours of the corner of a picture of any kind but uncompressed 24-bit, refused before
 // anything is allocated when they would cost more than kMaxDecodedBytes.
 Result<Bitmap> decodeColours(ByteSource& file, std::span<const std::uint8_t> headers, const BmpLayout& layout,
                              Corner corner, std::string_view name) {

@@ -221,7 +221,9 @@ const Failure kFailures[] = {
      "picture.bmp",
      {"picture.bmp"},
      "only part of the picture was read, so it cannot be saved",
-     [](const TempDir&, const std::string& path) { return saveBmpFile(picture(64, 64).corner({19, 19}), path); }},
+     [](const TempDir&, const std::string& path) {
+         return saveBmpFile(picture(64, 64).corner({19, 19}), path);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailedSave, ::testing::ValuesIn(kFailures),

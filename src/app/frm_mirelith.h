@@ -32,6 +32,7 @@ public:
     ~FrmMirelith() override;
 
     const WindowState& state() const { return state_; }
+    const BoxPictures& pictures() const { return pictures_; }
     EventPump& eventPump() { return pump_; }
 
     // Opens each file as its File menu item would once it is chosen, in order.

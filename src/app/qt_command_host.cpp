@@ -13,8 +13,12 @@ QWidget* QtCommandHost::pictureWidget(PictureBox box) const {
 }
 
 Status QtCommandHost::loadPictureBox(PictureBox box, const std::string& path) {
+    // What the box cannot show of its old picture goes first, so the old and the new are never
+    // held whole together; after a failed load the box still shows what it showed.
+    const QWidget* widget = pictureWidget(box);
+    pictures_.keepShown(box, Corner{widget->width(), widget->height()});
     // A 24-bit picture stays in its file and is read as it is shown or changed, so a huge one
-    // opens at once; other kinds are read whole, letting events through between chunks.
+    // opens at once; other kinds are decoded, letting events through between chunks.
     Status loaded = pictures_.load(box, path, pump_.asPump(), LoadMode::Paged);
     if (loaded) {
         repaintPictureBox(box);

@@ -2,6 +2,7 @@
 
 #include "bmp/paged_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -59,15 +60,43 @@ Bitmap Bitmap::fromPagedFile24(std::unique_ptr<PagedFile> file, std::size_t pixe
 
 Bitmap Bitmap::fromColours(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel,
                            std::vector<ColorRef> colours) {
+    return fromCorner(width, height, fileBitsPerPixel, Corner{width, height}, std::move(colours));
+}
+
+Bitmap Bitmap::fromCorner(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel, Corner corner,
+                          std::vector<ColorRef> colours) {
     if (width <= 0 || height <= 0) {
         return {};
     }
+    corner.columns = std::clamp(corner.columns, 0, width);
+    corner.rows = std::clamp(corner.rows, 0, height);
     // A short vector would let pixel() read past its end.
-    colours.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    colours.resize(static_cast<std::size_t>(corner.columns) * static_cast<std::size_t>(corner.rows), 0);
     for (ColorRef& c : colours) {
         c &= 0xFFFFFFu;
     }
-    return Bitmap(width, height, fileBitsPerPixel, DecodedColours{std::move(colours)});
+    return Bitmap(width, height, fileBitsPerPixel, DecodedColours{std::move(colours), corner.columns, corner.rows});
+}
+
+bool Bitmap::isWhole() const {
+    const auto* decoded = std::get_if<DecodedColours>(&storage_);
+    return decoded == nullptr || (decoded->columns == width_ && decoded->rows == height_);
+}
+
+Bitmap Bitmap::corner(Corner corner) const {
+    if (isNull()) {
+        return {};
+    }
+    corner.columns = std::clamp(corner.columns, 0, width_);
+    corner.rows = std::clamp(corner.rows, 0, height_);
+    std::vector<ColorRef> colours;
+    colours.reserve(static_cast<std::size_t>(corner.columns) * static_cast<std::size_t>(corner.rows));
+    for (std::int32_t y = 0; y < corner.rows; ++y) {
+        for (std::int32_t x = 0; x < corner.columns; ++x) {
+            colours.push_back(pixel(x, y));
+        }
+    }
+    return fromCorner(width_, height_, bitsPerPixel_, corner, std::move(colours));
 }
 
 ColorRef Bitmap::pagedPixel(std::int32_t x, std::int32_t y) const {
@@ -98,7 +127,7 @@ std::vector<std::uint8_t> Bitmap::encode() const {
         return paged->file->contents();
     }
     const auto* decoded = std::get_if<DecodedColours>(&storage_);
-    if (decoded == nullptr) {
+    if (decoded == nullptr || !isWhole()) {
         return {};
     }
     const std::size_t stride = stride24(width_);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -23,6 +24,12 @@ struct BitmapInfo {
     std::int32_t height = 0;
     std::int16_t bitsPerPixel = 0;
     bool operator==(const BitmapInfo&) const = default;
+};
+
+// The top left columns x rows pixels of a picture; by default all of them.
+struct Corner {
+    std::int32_t columns = std::numeric_limits<std::int32_t>::max();
+    std::int32_t rows = std::numeric_limits<std::int32_t>::max();
 };
 
 // Where the pixel rows of an uncompressed 24-bit file lie: from pixelOffset, stride bytes apart,
@@ -61,10 +68,17 @@ struct PagedFile24 {
     Rows24 rows;
 };
 
-// Any other kind, decoded: width * height colours, top row first. It saves as a plain bottom-up
-// 24-bit file.
+// Any other kind, decoded: the colours of the top left columns x rows pixels, top row first,
+// normally the whole picture. It saves as a plain bottom-up 24-bit file when it is whole.
 struct DecodedColours {
     std::vector<ColorRef> colours;
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+
+    bool holds(std::int32_t x, std::int32_t y) const { return x < columns && y < rows; }
+    std::size_t index(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x);
+    }
 };
 
 // How a picture holds its pixels; monostate for no picture.
@@ -84,6 +98,10 @@ public:
     // colours: width * height values, top row first.
     static Bitmap fromColours(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel,
                               std::vector<ColorRef> colours);
+    // Only the corner's colours (corner.columns * corner.rows of them, top row first, the corner
+    // inside the picture); the other pixels read as black and writes to them are lost.
+    static Bitmap fromCorner(std::int32_t width, std::int32_t height, std::int16_t fileBitsPerPixel, Corner corner,
+                             std::vector<ColorRef> colours);
 
     bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
     std::int32_t width() const { return width_; }
@@ -91,6 +109,10 @@ public:
     std::int16_t bitsPerPixel() const { return bitsPerPixel_; }
     BitmapInfo info() const { return {width_, height_, bitsPerPixel_}; }
     const BitmapStorage& storage() const { return storage_; }
+    // False when only a corner of the picture is held: such a picture is not saved.
+    bool isWhole() const;
+    // The same picture holding only the colours of its corner, as fromCorner.
+    Bitmap corner(Corner corner) const;
 
     ColorRef pixel(std::int32_t x, std::int32_t y) const {
         if (const auto* held = std::get_if<FileBytes24>(&storage_)) {
@@ -98,7 +120,7 @@ public:
             return makeRgb(p[2], p[1], p[0]);
         }
         if (const auto* decoded = std::get_if<DecodedColours>(&storage_)) {
-            return decoded->colours[index(x, y)];
+            return decoded->holds(x, y) ? decoded->colours[decoded->index(x, y)] : 0;
         }
         return pagedPixel(x, y);
     }
@@ -110,22 +132,21 @@ public:
             p[1] = static_cast<std::uint8_t>(colour >> 8);
             p[2] = static_cast<std::uint8_t>(colour);
         } else if (auto* decoded = std::get_if<DecodedColours>(&storage_)) {
-            decoded->colours[index(x, y)] = colour & 0xFFFFFFu;
+            if (decoded->holds(x, y)) {
+                decoded->colours[decoded->index(x, y)] = colour & 0xFFFFFFu;
+            }
         } else {
             setPagedPixel(x, y, colour);
         }
     }
 
     // The bytes a save writes: the file's own for a 24-bit picture, else a fresh 24-bit BMP;
-    // empty for no picture, one too large for a BMP file, or a paged file that can no longer be
-    // read.
+    // empty for no picture, a corner only, one too large for a BMP file, or a paged file that can
+    // no longer be read.
     std::vector<std::uint8_t> encode() const;
 
 private:
     Bitmap(std::int32_t width, std::int32_t height, std::int16_t bitsPerPixel, BitmapStorage storage);
-    std::size_t index(std::int32_t x, std::int32_t y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
-    }
     ColorRef pagedPixel(std::int32_t x, std::int32_t y) const;
     void setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour);
 

@@ -1,9 +1,14 @@
 #include "bmp/bmp_pixels.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace mirelith {
 namespace {
+
+// Rows are read in pieces of this many pixels, so a very wide row needs no buffer of its size.
+// A multiple of 8, so that a piece of a packed row starts on a byte.
+constexpr std::size_t kPiecePixels = std::size_t{1} << 16;
 
 // Cuts one channel out of a pixel and scales it to 0..255 as round(v * 255 / max).
 class Channel {
@@ -25,61 +30,75 @@ private:
     std::uint32_t max_;
 };
 
-std::size_t storedRowStart(const BmpLayout& layout, std::size_t y) {
+std::uint64_t storedRowStart(const BmpLayout& layout, std::size_t y) {
     const std::size_t row = layout.topDown ? y : static_cast<std::size_t>(layout.height) - 1 - y;
-    return layout.pixelOffset + row * layout.stride;
+    return layout.pixelOffset + std::uint64_t{row} * layout.stride;
+}
+
+// Reads the corner's part of each of its rows, a piece at a time, and hands each piece to
+// decode(bytes, out, count): the stored bytes of count pixels and where their colours go.
+template <typename DecodePiece>
+Result<std::vector<ColorRef>> decodeRows(ByteSource& file, const BmpLayout& layout, Corner corner, DecodePiece decode) {
+    const std::size_t columns = static_cast<std::size_t>(corner.columns);
+    const std::size_t rows = static_cast<std::size_t>(corner.rows);
+    const unsigned bpp = layout.bitsPerPixel;
+    std::vector<ColorRef> colours(columns * rows);
+    std::vector<std::uint8_t> piece((std::min(columns, kPiecePixels) * bpp + 7) / 8);
+    for (std::size_t y = 0; y < rows; ++y) {
+        for (std::size_t x = 0; x < columns; x += kPiecePixels) {
+            const std::size_t count = std::min(kPiecePixels, columns - x);
+            const std::span<std::uint8_t> bytes = std::span(piece).first((count * bpp + 7) / 8);
+            if (file.read(storedRowStart(layout, y) + x * bpp / 8, bytes) < bytes.size()) {
+                // parseBmpHeader saw these bytes in the file: it has shrunk since, or failed.
+                return file.failure() ? *file.failure() : Error{"pixel data is truncated", ErrorKind::Format};
+            }
+            decode(bytes, colours.data() + y * columns + x, count);
+        }
+    }
+    return colours;
 }
 
 } // namespace
 
-std::vector<ColorRef> readPalette(std::span<const std::uint8_t> file, const BmpLayout& layout) {
+std::vector<ColorRef> readPalette(std::span<const std::uint8_t> headers, const BmpLayout& layout) {
     std::vector<ColorRef> palette;
     palette.reserve(layout.paletteEntries);
     for (std::size_t i = 0; i < layout.paletteEntries; ++i) {
         const std::size_t at = layout.paletteOffset + i * layout.paletteEntrySize;
-        palette.push_back(makeRgb(file[at + 2], file[at + 1], file[at]));
+        if (at + layout.paletteEntrySize > headers.size()) {
+            break; // the file shrank before its first bytes were read
+        }
+        palette.push_back(makeRgb(headers[at + 2], headers[at + 1], headers[at]));
     }
     return palette;
 }
 
-std::vector<ColorRef> decodeIndexed(std::span<const std::uint8_t> file, const BmpLayout& layout,
-                                    const std::vector<ColorRef>& palette) {
-    const std::size_t width = static_cast<std::size_t>(layout.width);
-    const std::size_t height = static_cast<std::size_t>(layout.height);
+Result<std::vector<ColorRef>> decodeIndexed(ByteSource& file, const BmpLayout& layout, Corner corner,
+                                            const std::vector<ColorRef>& palette) {
     const unsigned bpp = layout.bitsPerPixel;
     const unsigned perByte = 8 / bpp;
     const unsigned valueMask = (1u << bpp) - 1;
-    std::vector<ColorRef> colours(width * height);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = file.data() + storedRowStart(layout, y);
-        ColorRef* out = colours.data() + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
+    return decodeRows(file, layout, corner, [&](std::span<const std::uint8_t> bytes, ColorRef* out, std::size_t count) {
+        for (std::size_t x = 0; x < count; ++x) {
             // The leftmost pixel sits in the highest bits of its byte.
             const unsigned shift = 8 - bpp * (static_cast<unsigned>(x % perByte) + 1);
-            const unsigned index = (unsigned{row[x / perByte]} >> shift) & valueMask;
+            const unsigned index = (unsigned{bytes[x / perByte]} >> shift) & valueMask;
             out[x] = index < palette.size() ? palette[index] : 0;
         }
-    }
-    return colours;
+    });
 }
 
-std::vector<ColorRef> decodeBitFields(std::span<const std::uint8_t> file, const BmpLayout& layout) {
-    const std::size_t width = static_cast<std::size_t>(layout.width);
-    const std::size_t height = static_cast<std::size_t>(layout.height);
+Result<std::vector<ColorRef>> decodeBitFields(ByteSource& file, const BmpLayout& layout, Corner corner) {
     const Channel red(layout.masks[0]);
     const Channel green(layout.masks[1]);
     const Channel blue(layout.masks[2]);
     const bool wide = layout.bitsPerPixel == 32;
-    std::vector<ColorRef> colours(width * height);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::span<const std::uint8_t> row = file.subspan(storedRowStart(layout, y));
-        ColorRef* out = colours.data() + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel = wide ? readU32(row, x * 4) : readU16(row, x * 2);
+    return decodeRows(file, layout, corner, [&](std::span<const std::uint8_t> bytes, ColorRef* out, std::size_t count) {
+        for (std::size_t x = 0; x < count; ++x) {
+            const std::uint32_t pixel = wide ? readU32(bytes, x * 4) : readU16(bytes, x * 2);
             out[x] = makeRgb(red(pixel), green(pixel), blue(pixel));
         }
-    }
-    return colours;
+    });
 }
 
 } // namespace mirelith

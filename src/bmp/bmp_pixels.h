@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/result.h"
 #include "bmp/bitmap.h"
 #include "bmp/bmp_header.h"
+#include "bmp/byte_source.h"
 
 #include <cstdint>
 #include <span>
@@ -9,17 +11,19 @@
 
 namespace mirelith {
 
-// The decoders below take a layout that parseBmpHeader checked against the same file, and
-// return width * height colours, top row first.
+// The decoders below take a layout that parseBmpHeader checked against the same file and a
+// corner inside the picture, and return the corner's columns * rows colours, top row first.
+// They read only the bytes of those pixels. Errors carry no path.
 
-// The palette's colours; entries the file does not hold are not invented.
-std::vector<ColorRef> readPalette(std::span<const std::uint8_t> file, const BmpLayout& layout);
+// The palette's colours from the file's first bytes (headers holds at least the palette);
+// entries the file does not hold are not invented.
+std::vector<ColorRef> readPalette(std::span<const std::uint8_t> headers, const BmpLayout& layout);
 
 // 1, 2, 4 or 8 bits per pixel. An index past the palette gives black.
-std::vector<ColorRef> decodeIndexed(std::span<const std::uint8_t> file, const BmpLayout& layout,
-                                    const std::vector<ColorRef>& palette);
+Result<std::vector<ColorRef>> decodeIndexed(ByteSource& file, const BmpLayout& layout, Corner corner,
+                                            const std::vector<ColorRef>& palette);
 
 // 16 or 32 bits per pixel; each channel scaled to 8 bits, alpha dropped.
-std::vector<ColorRef> decodeBitFields(std::span<const std::uint8_t> file, const BmpLayout& layout);
+Result<std::vector<ColorRef>> decodeBitFields(ByteSource& file, const BmpLayout& layout, Corner corner);
 
 } // namespace mirelith

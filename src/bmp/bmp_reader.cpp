@@ -4,6 +4,7 @@
 #include "bmp/bmp_header.h"
 #include "bmp/bmp_pixels.h"
 #include "bmp/bmp_rle.h"
+#include "bmp/byte_source.h"
 #include "bmp/paged_file.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,8 +22,95 @@ namespace {
 
 // bfSize and bfOffBits are 32 bits wide; a larger file cannot be a BMP picture.
 constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::uint32_t>::max();
-// Enough for any header, masks and palette in front of the pixels.
-constexpr std::size_t kPrefixSize = 64 * 1024;
+// Enough for the largest header, its masks and a palette of 256 entries (1178 bytes).
+constexpr std::size_t kPrefixSize = 4096;
+
+// Rounded up, so a cost just past the limit never reads as the limit itself.
+std::string mebibytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
+}
+
+// The colours of the corner of a picture of any kind but uncompressed 24-bit, refused before
+// anything is allocated when they would cost more than kMaxDecodedBytes.
+Result<Bitmap> decodeColours(ByteSource& file, std::span<const std::uint8_t> headers, const BmpLayout& layout,
+                             Corner corner, std::string_view name) {
+    corner.columns = std::clamp(corner.columns, 0, layout.width);
+    corner.rows = std::clamp(corner.rows, 0, layout.height);
+    const std::uint64_t cost = std::uint64_t{static_cast<std::uint32_t>(corner.columns)} *
+                               static_cast<std::uint32_t>(corner.rows) * sizeof(ColorRef);
+    if (cost > kMaxDecodedBytes) {
+        return pathError(name,
+                         "width " + std::to_string(corner.columns) + " x height " + std::to_string(corner.rows) +
+                             " is too large to decode (" + mebibytes(cost) + "; the limit is " +
+                             mebibytes(kMaxDecodedBytes) + ")",
+                         ErrorKind::Limit);
+    }
+    Result<std::vector<ColorRef>> colours = [&]() -> Result<std::vector<ColorRef>> {
+        if (layout.coding == PixelCoding::BitFields) {
+            return decodeBitFields(file, layout, corner);
+        }
+        if (layout.coding == PixelCoding::Indexed) {
+            return decodeIndexed(file, layout, corner, readPalette(headers, layout));
+        }
+        return decodeRle(file, layout, corner, readPalette(headers, layout));
+    }();
+    if (!colours) {
+        return pathError(name, colours.error());
+    }
+    return Bitmap::fromCorner(layout.width, layout.height, static_cast<std::int16_t>(layout.bitsPerPixel), corner,
+                              std::move(colours).value());
+}
+
+// The picture file at path, open for reading, with what fstat said of it. It is opened without
+// waiting, so a FIFO or a device cannot hold the program up, and refused unless it is a regular
+// file; its reads then block as usual.
+Result<FileDescriptor> openPicture(const std::string& path, struct stat& st) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isOpen()) {
+        const int code = errno;
+        // A socket cannot be opened at all; say what it is rather than ENXIO's text.
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            return pathError(path, "not a regular file", ErrorKind::Io);
+        }
+        return pathError(path, systemError(code));
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+        return pathError(path, systemError(errno));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return pathError(path, "is a folder", ErrorKind::Io);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return pathError(path, "not a regular file", ErrorKind::Io);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return pathError(path, systemError(errno));
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+        return pathError(path, "file is too large for a BMP picture", ErrorKind::Limit);
+    }
+    return fd;
+}
+
+// An uncompressed 24-bit file held as its own bytes, read whole.
+Result<Bitmap> loadWhole24(FileDescriptor& fd, const struct stat& st, const std::string& path, const Pump& pump) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxDecodedBytes) {
+        return pathError(path,
+                         "a file of " + mebibytes(size) + " is too large to read whole (the limit is " +
+                             mebibytes(kMaxDecodedBytes) + ")",
+                         ErrorKind::Limit);
+    }
+    // Reads at most the size fstat saw; a file that shrinks meanwhile gives what is left.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    Result<std::size_t> filled = readFull(fd.get(), bytes, pump);
+    if (!filled) {
+        return pathError(path, filled.error());
+    }
+    bytes.resize(filled.value());
+    return decodeBmp(std::move(bytes), path);
+}
 
 } // namespace
 
@@ -33,28 +120,21 @@ Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name)
         return parsed.error();
     }
     const BmpLayout& layout = parsed.value();
-    const std::int16_t bpp = static_cast<std::int16_t>(layout.bitsPerPixel);
-    switch (layout.coding) {
-    case PixelCoding::Rgb24:
+    if (layout.coding == PixelCoding::Rgb24) {
         // Kept as the file's own bytes so that a save changes only the pixels written.
         return Bitmap::fromRaw24(std::move(bytes), layout.pixelOffset, layout.width, layout.height, layout.topDown);
-    case PixelCoding::BitFields:
-        return Bitmap::fromColours(layout.width, layout.height, bpp, decodeBitFields(bytes, layout));
-    case PixelCoding::Indexed:
-        return Bitmap::fromColours(layout.width, layout.height, bpp,
-                                   decodeIndexed(bytes, layout, readPalette(bytes, layout)));
-    case PixelCoding::Rle8:
-    case PixelCoding::Rle4:
-        return Bitmap::fromColours(layout.width, layout.height, bpp,
-                                   decodeRle(bytes, layout, readPalette(bytes, layout)));
     }
-    return pathError(name, "unknown pixel layout", ErrorKind::Format);
+    ByteSource source(bytes);
+    return decodeColours(source, bytes, layout, Corner{}, name);
 }
 
-namespace {
-
-// An uncompressed 24-bit file kept in its open file; nothing when the file is of another kind.
-Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& st, const std::string& path) {
+Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode, Corner corner) {
+    struct stat st {};
+    Result<FileDescriptor> opened = openPicture(path, st);
+    if (!opened) {
+        return opened.error();
+    }
+    FileDescriptor& fd = opened.value();
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
     Result<std::size_t> got = preadFull(fd.get(), prefix, 0);
@@ -68,51 +148,14 @@ Result<std::optional<Bitmap>> loadPaged(FileDescriptor& fd, const struct stat& s
     }
     const BmpLayout& layout = parsed.value();
     if (layout.coding != PixelCoding::Rgb24) {
-        return std::optional<Bitmap>();
+        ByteSource source(fd.get(), fileSize, pump);
+        return decodeColours(source, prefix, layout, corner, path);
+    }
+    if (mode == LoadMode::Whole) {
+        return loadWhole24(fd, st, path, pump);
     }
     auto paged = std::make_unique<PagedFile>(std::move(fd), st);
-    return std::optional<Bitmap>(
-        Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown));
-}
-
-} // namespace
-
-Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        return pathError(path, systemError(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        return pathError(path, systemError(errno));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return pathError(path, "is a folder", ErrorKind::Io);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return pathError(path, "not a regular file", ErrorKind::Io);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
-        return pathError(path, "file is too large for a BMP picture", ErrorKind::Limit);
-    }
-    if (mode == LoadMode::Paged) {
-        Result<std::optional<Bitmap>> paged = loadPaged(fd, st, path);
-        if (!paged) {
-            return paged.error();
-        }
-        if (paged.value()) {
-            return std::move(*paged.value());
-        }
-    }
-
-    // Reads at most the size fstat saw; a file that shrinks meanwhile gives what is left.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    Result<std::size_t> filled = readFull(fd.get(), bytes, pump);
-    if (!filled) {
-        return pathError(path, filled.error());
-    }
-    bytes.resize(filled.value());
-    return decodeBmp(std::move(bytes), path);
+    return Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown);
 }
 
 } // namespace mirelith

@@ -11,8 +11,12 @@
 
 namespace mirelith {
 
+// The most a decoded picture may cost, the default limit of Qt's own image reader. Nothing past
+// it is allocated: such a picture is refused first.
+inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
+
 // Decodes a whole BMP file. name prefixes every error message ("<name>: not a BMP file").
-// Never allocates more than the file's contents can fill.
+// Never allocates more than the file's contents can fill, nor more than kMaxDecodedBytes.
 Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name);
 
 enum class LoadMode {
@@ -20,7 +24,11 @@ enum class LoadMode {
     Paged, // an uncompressed 24-bit file stays in its open file, read a page at a time
 };
 
-// Reads and decodes the file at path.
-Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump = {}, LoadMode mode = LoadMode::Whole);
+// Reads and decodes the file at path. Only a regular file is read: anything else is refused
+// before a byte of it is asked for. A picture that is neither paged nor held as its file's bytes
+// is decoded only in corner (pixels outside it read as black), and the file is read only as far
+// as those pixels need.
+Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump = {}, LoadMode mode = LoadMode::Whole,
+                           Corner corner = {});
 
 } // namespace mirelith

@@ -41,6 +41,9 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     if (picture.isNull()) {
         return pathError(path, "there is no picture to save", ErrorKind::Other);
     }
+    if (!picture.isWhole()) {
+        return pathError(path, "only part of the picture was read, so it cannot be saved", ErrorKind::Other);
+    }
     return replaceFile(path, [&](int fd) -> Status {
         const BitmapStorage& storage = picture.storage();
         if (const auto* paged = std::get_if<PagedFile24>(&storage)) {

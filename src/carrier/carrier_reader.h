@@ -9,6 +9,12 @@
 
 namespace mirelith {
 
+// A corner that holds the carrier header's pixels whatever the picture's height: they run down
+// the first column, or across the first columns of a picture less than 19 pixels high.
+inline constexpr std::int32_t kCarrierHeaderPixels =
+    (carrier::kHeaderBits + carrier::kSlotsPerPixel - 1) / carrier::kSlotsPerPixel;
+inline constexpr Corner kCarrierHeaderCorner{kCarrierHeaderPixels, kCarrierHeaderPixels};
+
 // Stores the low bit of carrier slots 0..slots-1 of a width x height picture into bits, one
 // pixel read per pixel. Slots past the picture are left as they are.
 void readCarrierSlots(const Bitmap& picture, std::int32_t width, std::int32_t height, BitBuffer& bits,

@@ -19,7 +19,7 @@ public:
     virtual ~CommandHost() = default;
 
     // The box's picture becomes the file read afresh, and the box shows it. On failure the box
-    // keeps what it had.
+    // shows what it showed (of its picture, a host may keep only the part it shows).
     virtual Status loadPictureBox(PictureBox box, const std::string& path) = 0;
     // Width, height and depth of the box's picture; zeros when it has none.
     virtual BitmapInfo readBitmapInfo(PictureBox box) = 0;

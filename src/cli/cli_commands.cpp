@@ -143,7 +143,8 @@ int info(const CliOptions& options, const Streams& io) {
     if (options.operands.size() != 1) {
         return usageError(io, "info takes IMAGE");
     }
-    Result<Bitmap> picture = loadBmpFile(options.operands[0], {}, LoadMode::Paged);
+    // Beyond the header only the pixels of a carrier header are read, whatever the picture.
+    Result<Bitmap> picture = loadBmpFile(options.operands[0], {}, LoadMode::Paged, kCarrierHeaderCorner);
     if (!picture) {
         return failure(io, picture.message());
     }

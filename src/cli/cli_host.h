@@ -14,9 +14,11 @@ class CliHost : public CommandHost {
 public:
     CliHost(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
-    // Large pictures stay in their files: a command touches only a few thousand pixels.
+    // Large pictures stay in their files: a command touches only a few thousand pixels. No box
+    // is shown, and Hide refuses a plaintext image that is not 24-bit before it reads a pixel,
+    // so of such a picture only the header is read.
     Status loadPictureBox(PictureBox box, const std::string& path) override {
-        return boxes_.load(box, path, {}, LoadMode::Paged);
+        return boxes_.load(box, path, {}, LoadMode::Paged, box == PictureBox::Plaintext ? Corner{0, 0} : Corner{});
     }
     BitmapInfo readBitmapInfo(PictureBox box) override { return boxes_.picture(box).info(); }
     Bitmap& openPixelContext(PictureBox box) override { return boxes_.picture(box); }

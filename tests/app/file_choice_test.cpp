@@ -1,3 +1,4 @@
+#include "bmp_builder.h"
 #include "carrier_fixtures.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
@@ -7,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <variant>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mirelith;
 using mirelith::testing::TempDir;
@@ -23,6 +28,21 @@ ColorRef shownAt(const QImage& image, int x, int y) {
     const QRgb rgb = image.pixel(x, y);
     return makeRgb(static_cast<unsigned>(qRed(rgb)), static_cast<unsigned>(qGreen(rgb)),
                    static_cast<unsigned>(qBlue(rgb)));
+}
+
+// An 8-bit picture of stripes in 256 colours; seed shifts the pattern.
+std::vector<std::uint8_t> palettePicture(std::int32_t width, std::int32_t height, unsigned seed) {
+    testing::BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.bitsPerPixel = 8;
+    for (unsigned i = 0; i < 256; ++i) {
+        fields.palette.push_back(makeRgb(i, 255 - i, (i * seed) & 0xFF));
+    }
+    fields.pixels = testing::packRows(width, height, 8, [&](std::int32_t x, std::int32_t y) {
+        return static_cast<std::uint32_t>(x + y * static_cast<std::int32_t>(seed)) & 0xFFu;
+    });
+    return testing::buildBmp(fields);
 }
 
 } // namespace
@@ -250,52 +270,105 @@ private slots:
     void unreadablePictureReported_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("image missing") << "OpenImageFile"
-                                       << "Open Image File" << false;
-        QTest::newRow("image not a BMP") << "OpenImageFile"
-                                         << "Open Image File" << true;
-        QTest::newRow("cipher missing") << "mnuOpenCipherImage"
-                                        << "Open Mirelith File" << false;
-        QTest::newRow("cipher not a BMP") << "mnuOpenCipherImage"
-                                          << "Open Mirelith File" << true;
+        QTest::addColumn<QString>("bad");    // what stands at the chosen path
+        QTest::addColumn<QString>("reason"); // "" when any reason will do
+        QTest::addColumn<bool>("large");     // the pictures shown before are larger than their boxes
+        for (const auto& [action, title] :
+             {std::pair{"OpenImageFile", "Open Image File"}, std::pair{"mnuOpenCipherImage", "Open Mirelith File"}}) {
+            const QString what = action == std::string("OpenImageFile") ? "image " : "cipher ";
+            QTest::newRow(qPrintable(what + "missing")) << action << title << "missing"
+                                                        << "No such file or directory" << false;
+            QTest::newRow(qPrintable(what + "not a BMP")) << action << title << "text"
+                                                          << "" << false;
+            QTest::newRow(qPrintable(what + "FIFO")) << action << title << "fifo"
+                                                     << "not a regular file" << true;
+            QTest::newRow(qPrintable(what + "too large to decode"))
+                << action << title << "bomb"
+                << "width 16384 x height 16384 is too large to decode (1024 MiB; the limit is 256 MiB)" << true;
+        }
     }
     void unreadablePictureReported() {
         QFETCH(QString, action);
         QFETCH(QString, title);
-        QFETCH(bool, exists);
+        QFETCH(QString, bad);
+        QFETCH(QString, reason);
+        QFETCH(bool, large);
         const std::string good = scratch->path("good.bmp");
-        testing::writeBmp24(good, 3, 3, testing::noisyColours(3, 3));
+        if (large) {
+            testing::writeBytes(good, palettePicture(600, 400, 5));
+        } else {
+            testing::writeBmp24(good, 3, 3, testing::noisyColours(3, 3));
+        }
         f->choose("OpenImageFile", good);
         f->choose("mnuOpenCipherImage", good);
         const QImage plainBefore = f->shown("picPlaintext");
         const QImage cipherBefore = f->shown("picCipher");
-        const std::string bad = scratch->path("bad.bmp");
-        if (exists) {
-            writeFile(bad, "plain words, no picture");
+        const std::string badPath = scratch->path("bad.bmp");
+        if (bad == "text") {
+            writeFile(badPath, "plain words, no picture");
+        } else if (bad == "fifo") {
+            QCOMPARE(::mkfifo(badPath.c_str(), 0644), 0);
+        } else if (bad == "bomb") {
+            // A stream of line ends long enough for the pixels it claims, 2 MiB of zeros.
+            testing::BmpFields fields;
+            fields.width = 16384;
+            fields.height = 16384;
+            fields.bitsPerPixel = 8;
+            fields.compression = 1;
+            fields.pixels.assign(2 << 20, 0);
+            testing::writeBytes(badPath, testing::buildBmp(fields));
         }
 
-        f->choose(action.toLatin1().constData(), bad);
+        ::alarm(20); // a load that waits on the path ends the test instead of hanging the window
+        f->choose(action.toLatin1().constData(), badPath);
+        ::alarm(0);
 
         QCOMPARE(f->dialogs.messages.size(), std::size_t{1});
         const auto& message = f->dialogs.messages[0];
         QCOMPARE(message.style, MessageStyle::Error);
         QCOMPARE(QString::fromStdString(message.title), title);
-        const std::string prefix = bad + ": ";
+        const std::string prefix = badPath + ": ";
         QVERIFY2(message.text.size() > prefix.size() && message.text.compare(0, prefix.size(), prefix) == 0,
                  message.text.c_str());
-        if (!exists) {
-            QCOMPARE(message.text, prefix + "No such file or directory");
+        if (!reason.isEmpty()) {
+            QCOMPARE(message.text, prefix + reason.toStdString());
         }
         if (action == "OpenImageFile") {
-            QCOMPARE(f->state().strImagePath, bad);
+            QCOMPARE(f->state().strImagePath, badPath);
             QCOMPARE(f->state().strCipherPath, scratch->path("badb.bmp"));
         } else {
             QCOMPARE(f->state().strImagePath, good);
-            QCOMPARE(f->state().strCipherPath, bad);
+            QCOMPARE(f->state().strCipherPath, badPath);
         }
         QCOMPARE(f->shown("picPlaintext"), plainBefore);
         QCOMPARE(f->shown("picCipher"), cipherBefore);
+    }
+
+    // While the next picture is decoded, the box holds no more of the last one than it shows.
+    void oldPictureGoesBeforeTheNextIsDecoded() {
+        const std::string first = scratch->path("first.bmp");
+        const std::string second = scratch->path("second.bmp");
+        testing::writeBytes(first, palettePicture(2000, 1500, 3));
+        testing::writeBytes(second, palettePicture(3000, 3000, 4)); // read in more than one chunk
+        f->choose("OpenImageFile", first);
+        const QWidget* box = f->picture("picPlaintext");
+        const std::size_t shownPixels =
+            static_cast<std::size_t>(box->width()) * static_cast<std::size_t>(box->height());
+        std::size_t mostHeld = 0;
+        int pumps = 0;
+        f->window.eventPump().setHook([&] {
+            ++pumps;
+            const auto& held = std::get<DecodedColours>(f->window.pictures().picture(PictureBox::Plaintext).storage());
+            mostHeld = std::max(mostHeld, held.colours.size());
+        });
+
+        f->choose("OpenImageFile", second);
+
+        f->window.eventPump().setHook({});
+        QVERIFY(f->dialogs.messages.empty());
+        QVERIFY(pumps > 0);
+        QVERIFY2(mostHeld <= shownPixels, qPrintable(QString::number(mostHeld)));
+        QCOMPARE(f->window.pictures().picture(PictureBox::Plaintext).info(), (BitmapInfo{3000, 3000, 8}));
     }
 
 private:

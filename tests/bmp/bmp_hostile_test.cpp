@@ -183,6 +183,19 @@ const HostileCase kHostileCases[] = {
      },
      "width 16384 x height 16384 is too large for 2 bytes of RLE data"},
     {"rle_no_stream", [] { return buildBmp(rle8(4, 4, {})); }, "pixel data is truncated"},
+    // Enough stream for the pixels the header claims, but their colours would pass 256 MiB.
+    {"rle_past_the_decode_limit",
+     [] { return buildBmp(rle8(8193, 8192, std::vector<std::uint8_t>(8193 * 8192 / 256 + 2, 0))); },
+     "width 8193 x height 8192 is too large to decode (257 MiB; the limit is 256 MiB)"},
+    {"one_bit_past_the_decode_limit",
+     [] {
+         return with(paletted(1, 1, 1), [](BmpFields& f) {
+             f.width = 16384;
+             f.height = -4097;
+             f.pixels.assign(2048 * 4097, 0);
+         });
+     },
+     "width 16384 x height 4097 is too large to decode (257 MiB; the limit is 256 MiB)"},
     {"rle_runs_past_row_and_end",
      [] {
          return buildBmp(rle8(3, 2, {255, 1, 0, 0, 255, 1, 0, 0, 255, 1, 0, 0}));

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace mirelith::testing {
@@ -60,7 +62,9 @@ TEST_P(UnreadablePath, FailsWithAMessageNamingIt) {
     }
     TempDir dir;
     const std::string path = c.prepare(dir);
+    ::alarm(10); // a load that waits on the path ends the test instead of hanging it
     const Result<Bitmap> loaded = loadBmpFile(path);
+    ::alarm(0);
     ASSERT_FALSE(loaded) << "loaded";
     EXPECT_EQ(loaded.message(), path + ": " + c.reason);
     EXPECT_EQ(loaded.kind(), c.kind);
@@ -79,6 +83,23 @@ const OpenFailure kOpenFailures[] = {
          return dir.path("pictures");
      }},
     {"device", "not a regular file", ErrorKind::Io, [](const TempDir&) { return std::string("/dev/null"); }},
+    // Opening a FIFO for reading waits for a writer; nothing will ever write this one.
+    {"fifo", "not a regular file", ErrorKind::Io,
+     [](const TempDir& dir) {
+         ::mkfifo(dir.path("fifo.bmp").c_str(), 0644);
+         return dir.path("fifo.bmp");
+     }},
+    {"socket", "not a regular file", ErrorKind::Io,
+     [](const TempDir& dir) {
+         const std::string path = dir.path("socket.bmp");
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(fd); // the name stays behind
+         return path;
+     }},
     {"no_read_permission", "Permission denied", ErrorKind::Io,
      [](const TempDir& dir) {
          const std::string path = fileHolding(dir, makeBmp24(1, 1, stripes));

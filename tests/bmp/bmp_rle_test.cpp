@@ -98,6 +98,8 @@ const RleCase kRleCases[] = {
      {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 3, 0x67, 0x80, 0, 1},
      "67800/12345"},
     {"rle4_run_past_row_end_is_cut", 4, 5, 2, {7, 0x9A, 0, 0, 1, 0xB0, 0, 1}, "B0000/9A9A9"},
+    // Two pixels need at most 4 * 2 + 2 + 2 bytes; three empty deltas use them all up.
+    {"nothing_past_the_longest_useful_stream_is_read", 8, 2, 1, {0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 2, 1, 0, 1}, "00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, RleStream, ::testing::ValuesIn(kRleCases),

@@ -215,6 +215,15 @@ const Failure kFailures[] = {
      {"plain"},
      "Not a directory",
      [](const TempDir&, const std::string& path) { return saveSmall(path); }},
+    // Its other pixels were never decoded: saving would write them black.
+    {"only_a_corner_held",
+     "picture.bmp",
+     "picture.bmp",
+     {"picture.bmp"},
+     "only part of the picture was read, so it cannot be saved",
+     [](const TempDir&, const std::string& path) {
+         return saveBmpFile(picture(64, 64).corner({19, 19}), path);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailedSave, ::testing::ValuesIn(kFailures),

@@ -84,6 +84,9 @@ void applySetup(const ChildSetup& setup) {
             giveUp("RLIMIT_AS");
         }
     }
+    if (setup.deadlineSeconds) {
+        ::alarm(*setup.deadlineSeconds); // kept across exec
+    }
     if (setup.asNobody && ::geteuid() == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
             giveUp("dropping root");

@@ -19,6 +19,8 @@ struct ChildSetup {
     // Every linkat fails with EPERM (a seccomp filter, kept across exec), as where an unnamed file
     // cannot be given a name: no /proc, and no privilege to link a descriptor by itself.
     bool linksRefused = false;
+    // SIGALRM ends the child after this many seconds, so one that hangs fails instead.
+    std::optional<unsigned> deadlineSeconds;
 };
 
 inline ChildSetup asNobody() {

@@ -90,4 +90,43 @@ Result<CliOptions> parseArguments(const std::vector<std::string>& args) {
     return options;
 }
 
+Status checkCommand(const CliOptions& options) {
+    const std::string& command = options.command;
+    const bool hide = command == "hide";
+    const bool filter = command == "encrypt" || command == "decrypt";
+    const bool keyed = options.key || options.keyFile;
+    auto usage = [](std::string why) { return Status(Error{std::move(why), ErrorKind::Usage}); };
+    if (!hide && command != "reveal" && !filter && command != "info") {
+        return usage("unknown command " + command);
+    }
+    const std::size_t operands = options.operands.size();
+    if (hide && operands != 2) {
+        return usage("hide takes IMAGE and TEXTFILE");
+    }
+    if ((command == "reveal" || command == "info") && operands != 1) {
+        return usage(command + " takes IMAGE");
+    }
+    if (filter && operands > 1) {
+        return usage(command + " takes at most one TEXTFILE");
+    }
+    if (options.output && !hide) {
+        return usage("--output goes with hide only");
+    }
+    if (command == "info" && keyed) {
+        return usage("info takes no key");
+    }
+    if (filter && !keyed) {
+        return usage(command + " needs --key or --key-file");
+    }
+    if (options.key && options.key->empty()) {
+        return usage("--key is empty");
+    }
+    const bool textFromInput =
+        (hide && options.operands[1] == "-") || (filter && (operands == 0 || options.operands[0] == "-"));
+    if (textFromInput && options.keyFile == "-") {
+        return usage("standard input cannot give both the key and the text");
+    }
+    return Status::ok();
+}
+
 } // namespace mirelith::cli

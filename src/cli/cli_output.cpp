@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdarg>
 
-#include <fcntl.h>
-
 namespace mirelith::cli {
 
 void Output::keepFirst(int code) {
@@ -66,15 +64,6 @@ int closeOutputs(int status, Output& out, Output& err) {
         status = status == 0 ? 1 : status;
     }
     return status;
-}
-
-void holdClosedStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // The lowest free descriptor is this one, as those below it are open.
-            static_cast<void>(::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY));
-        }
-    }
 }
 
 } // namespace mirelith::cli

@@ -35,9 +35,4 @@ private:
 // one line on standard error when that still takes it.
 int closeOutputs(int status, Output& out, Output& err);
 
-// A closed descriptor 0, 1 or 2 would be taken by the next file opened, and results written
-// into it. Each is held by /dev/null opened the wrong way round, so that using it fails as the
-// closed one would.
-void holdClosedStandardDescriptors();
-
 } // namespace mirelith::cli

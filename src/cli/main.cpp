@@ -7,7 +7,6 @@
 
 int main(int argc, char** argv) {
     using namespace mirelith::cli;
-    holdClosedStandardDescriptors();
     // Past a file-size limit, let the write fail with EFBIG and be reported, not kill the process.
     std::signal(SIGXFSZ, SIG_IGN);
     Output out(stdout, "standard output");

@@ -91,6 +91,10 @@ Result<std::string> readRegularFile(const std::string& path, std::size_t maxByte
     if (static_cast<std::uint64_t>(about.st_size) > maxBytes) {
         return pathError(path, tooLong(maxBytes));
     }
+    // Local file systems ignore O_NONBLOCK on regular files; a FUSE one may act on it.
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return pathError(path, systemError(errno));
+    }
     // A file that grows after the fstat still stops at the bound.
     Result<std::string> bytes = readToEnd(fd.get(), maxBytes);
     if (!bytes) {

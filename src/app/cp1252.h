@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/cp1252.h"
+
 #include <QString>
 
 #include <string>
@@ -7,9 +9,7 @@
 
 namespace mirelith::app {
 
-// The Unicode character a Windows-1252 code stands for. The five codes the code page leaves
-// unassigned stand for the C1 controls of the same number, so every code has one.
-char16_t cp1252ToUnicode(unsigned char code);
+using mirelith::cp1252ToUnicode;
 
 // Windows-1252 bytes to Unicode, one character a byte.
 QString decodeCp1252(std::string_view bytes);

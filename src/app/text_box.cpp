@@ -35,7 +35,23 @@ std::string TextBox::text() const {
     return boxTextToBytes(edit_->document()->toRawText());
 }
 
+bool hasLongUnbrokenRun(std::string_view bytes) {
+    std::size_t run = 0;
+    for (char c : bytes) {
+        run = (c == ' ' || c == '\t' || c == '\r' || c == '\n') ? 0 : run + 1;
+        if (run > kLongUnbrokenRun) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TextBox::setText(std::string_view bytes) {
+    // Breaking a long run at word boundaries first costs Qt time that grows with the square of
+    // the run (a minute and a half for a 1 MiB word); breaking anywhere costs the same for any
+    // text. Such a run is broken anywhere in either mode, so only its neighbours look different.
+    edit_->setWordWrapMode(hasLongUnbrokenRun(bytes) ? QTextOption::WrapAnywhere
+                                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit_->setPlainText(bytesToBoxText(bytes));
 }
 

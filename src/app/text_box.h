@@ -3,6 +3,7 @@
 #include <QString>
 #include <QValidator>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ std::string boxTextToBytes(const QString& raw);
 // Single-byte text as the box holds it. "\r\n", a lone "\r" and a lone "\n" each become one
 // line break, so a lone CR or LF reads back as "\r\n".
 QString bytesToBoxText(std::string_view bytes);
+
+// Characters without a blank between them past which a box breaks its lines anywhere, not
+// only at word boundaries.
+inline constexpr std::size_t kLongUnbrokenRun = 256;
+bool hasLongUnbrokenRun(std::string_view bytes);
 
 // A multi-line text box seen as single-byte text, the only place where line breaks and the
 // code page are converted.

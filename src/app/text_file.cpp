@@ -1,11 +1,15 @@
 #include "app/text_file.h"
 
-#include "base/posix_io.h"
+#include "base/bounded_read.h"
 
 namespace mirelith::app {
 
 Result<std::string> readTextFile(const std::string& path) {
-    return readWholeFile(path, kAnySize);
+    Result<std::string> text = readRegularFile(path, kMaxTextFileBytes);
+    if (!text && text.kind() == ErrorKind::Limit) {
+        return pathError(path, "larger than 1 MiB, more than the plaintext box loads", ErrorKind::Limit);
+    }
+    return text;
 }
 
 } // namespace mirelith::app

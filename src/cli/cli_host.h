@@ -2,8 +2,8 @@
 
 #include "carrier/box_pictures.h"
 #include "carrier/command_host.h"
+#include "cli/cli_output.h"
 
-#include <cstdio>
 #include <string>
 
 namespace mirelith::cli {
@@ -12,7 +12,7 @@ namespace mirelith::cli {
 // (completion) or standard error (refusals and failures), prefixed "mirelith-cli: ".
 class CliHost : public CommandHost {
 public:
-    CliHost(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+    CliHost(Output& out, Output& err) : out_(out), err_(err) {}
 
     // Large pictures stay in their files: a command touches only a few thousand pixels. No box
     // is shown, and Hide refuses a plaintext image that is not 24-bit before it reads a pixel,
@@ -38,8 +38,8 @@ public:
 
 private:
     BoxPictures boxes_;
-    std::FILE* out_;
-    std::FILE* err_;
+    Output& out_;
+    Output& err_;
 };
 
 } // namespace mirelith::cli

@@ -22,6 +22,10 @@ struct CliOptions {
 // a dash; "-" alone is an operand (standard input).
 Result<CliOptions> parseArguments(const std::vector<std::string>& args);
 
+// The operands and options the command takes; a Usage error names what is wrong. Standard input
+// cannot give both the key and the text.
+Status checkCommand(const CliOptions& options);
+
 extern const char* const kUsage;
 extern const char* const kHelp;
 

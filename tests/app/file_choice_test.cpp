@@ -1,3 +1,4 @@
+#include "app/text_file.h"
 #include "bmp_builder.h"
 #include "carrier_fixtures.h"
 #include "temp_dir.h"
@@ -8,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <variant>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,30 +244,72 @@ private slots:
         QCOMPARE(f->state().strPayload, std::string("ABC"));
     }
 
-    // The box is emptied before the read, and stays empty when the read fails.
+    // The box is emptied before the read, and stays empty when the read fails. A file far
+    // larger than any message, and anything but a regular file, is refused before a byte is
+    // read; a FIFO does not hang the window waiting for a writer.
     void unreadableTextFileReported_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "nope.txt" << false << "No such file or directory";
-        QTest::newRow("folder") << "notes.txt" << true << "Is a directory";
+        QTest::newRow("missing") << "nope.txt"
+                                 << "missing"
+                                 << "No such file or directory";
+        QTest::newRow("folder") << "notes.txt"
+                                << "folder"
+                                << "Is a directory";
+        QTest::newRow("over 1 MiB") << "huge.txt"
+                                    << "large"
+                                    << "larger than 1 MiB, more than the plaintext box loads";
+        QTest::newRow("FIFO") << "fifo.txt"
+                              << "fifo"
+                              << "not a regular file";
+        QTest::newRow("device") << "/dev/null"
+                                << "device"
+                                << "not a regular file";
     }
     void unreadableTextFileReported() {
         QFETCH(QString, name);
-        QFETCH(bool, folder);
+        QFETCH(QString, kind);
         QFETCH(QString, reason);
-        const std::string path = scratch->path(name.toStdString());
-        if (folder) {
+        const std::string path = kind == "device" ? name.toStdString() : scratch->path(name.toStdString());
+        if (kind == "folder") {
             std::filesystem::create_directory(path);
+        } else if (kind == "large") {
+            writeFile(path, "");
+            std::filesystem::resize_file(path, app::kMaxTextFileBytes + 1);
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        }
+        // A writer that opens the FIFO as soon as a reader does; a blocking open would then
+        // read an empty file instead of hanging.
+        std::thread writer;
+        if (kind == "fifo") {
+            writer = std::thread([path] { ::close(::open(path.c_str(), O_WRONLY)); });
         }
         QTest::keyClicks(f->plaintext(), QStringLiteral("old"));
         f->choose("mnuOpenPlaintext", path);
+        if (writer.joinable()) {
+            const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK); // lets the writer's open return
+            writer.join();
+            ::close(reader);
+        }
         QCOMPARE(f->plaintextBytes(), std::string());
         QCOMPARE(f->state().strPayload, std::string());
         QCOMPARE(f->dialogs.messages.size(), std::size_t{1});
         QCOMPARE(f->dialogs.messages[0].style, MessageStyle::Error);
         QCOMPARE(f->dialogs.messages[0].title, std::string("Open Plaintext File"));
         QCOMPARE(QString::fromStdString(f->dialogs.messages[0].text), QString::fromStdString(path) + ": " + reason);
+    }
+
+    // The largest file the box loads comes in whole.
+    void textFileOfTheLimitLoads() {
+        const QByteArray text(static_cast<qsizetype>(app::kMaxTextFileBytes), 'w');
+        const std::string path = scratch->path("limit.txt");
+        writeFile(path, text);
+        f->choose("mnuOpenPlaintext", path);
+        QVERIFY(f->dialogs.messages.empty());
+        QCOMPARE(f->plaintextBytes().size(), app::kMaxTextFileBytes);
+        QCOMPARE(f->state().strPayload, std::string(app::kMaxTextFileBytes, 'W'));
     }
 
     void unreadablePictureReported_data() {

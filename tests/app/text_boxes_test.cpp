@@ -1,3 +1,4 @@
+#include "app/text_box.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -117,6 +118,33 @@ private slots:
         QCOMPARE(f->keyBytes(), alphabet);
         QTest::keyClick(f->key(), Qt::Key_Backspace);
         QCOMPARE(f->keyBytes(), alphabet.substr(0, alphabet.size() - 1));
+    }
+
+    // A long run without a blank is laid out in time that grows with its square when Qt tries
+    // word boundaries first (a minute and a half for 1 MiB), so such a text breaks anywhere.
+    void longUnbrokenRunsWrapAnywhere_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("anywhere");
+        QTest::newRow("words") << QByteArray("attack at dawn") << false;
+        QTest::newRow("256 without a blank") << QByteArray(256, 'w') << false;
+        QTest::newRow("257 without a blank") << QByteArray(257, 'w') << true;
+        QTest::newRow("257 between line breaks") << "a\r\n" + QByteArray(257, 'w') + "\r\nb" << true;
+        QTest::newRow("blanks and line breaks cut runs") << QByteArray(200, 'w') + " " + QByteArray(200, 'w') + "\t" +
+                                                                QByteArray(200, 'w') + "\n" + QByteArray(200, 'w')
+                                                         << false;
+        QTest::newRow("a 1 MiB word") << QByteArray(1 << 20, 'w') << true;
+    }
+    void longUnbrokenRunsWrapAnywhere() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, anywhere);
+        for (QPlainTextEdit* box : {f->plaintext(), f->ciphertext()}) {
+            app::TextBox(box).setText(std::string(300, 'x'));
+            app::TextBox(box).setText(text.toStdString());
+            QCOMPARE(box->wordWrapMode(),
+                     anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+            QCOMPARE(app::TextBox(box).text().size(),
+                     static_cast<std::size_t>(text.size() + text.count('\n') - text.count("\r\n")));
+        }
     }
 
 private:

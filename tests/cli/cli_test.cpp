@@ -111,6 +111,12 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"hide", "sea.bmp", "-", "--output"},
         {"reveal", "sea.bmp", "--key", "a", "--key-file", "k"},
         {"info", "sea.bmp", "--output", "x.bmp"},
+        {"info", "sea.bmp", "--key", "zebra"},
+        {"info", "sea.bmp", "--key-file", "missing.key"},
+        {"encrypt", "--key="},
+        {"encrypt", "--key-file", "-", "-"},
+        {"encrypt", "--key-file", "-"},
+        {"hide", "sea.bmp", "-", "--key-file", "-"},
     };
     for (const auto& args : cases) {
         ChildResult result = cli(args, "HI");

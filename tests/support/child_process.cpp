@@ -154,6 +154,37 @@ ChildResult collect(pid_t pid, int outFd, int errFd, int inFd = -1, const std::s
     return result;
 }
 
+// In a child of runProgram, after its descriptors are in place.
+void redirectOutput(const ChildSetup& setup) {
+    if (setup.ignoreSigpipe) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    switch (setup.output) {
+    case StandardOutput::Pipe:
+        return;
+    case StandardOutput::Full: {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, 1) < 0) {
+            giveUp("/dev/full");
+        }
+        ::close(full);
+        return;
+    }
+    case StandardOutput::Closed:
+        ::close(1);
+        return;
+    case StandardOutput::BrokenPipe: {
+        int ends[2];
+        if (::pipe(ends) != 0 || ::dup2(ends[1], 1) < 0) {
+            giveUp("pipe");
+        }
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    }
+}
+
 void openPipe(int (&ends)[2]) {
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -234,6 +265,7 @@ ChildResult runProgram(const std::string& program, const std::vector<std::string
             giveUp("chdir");
         }
         applySetup(setup);
+        redirectOutput(setup);
         ::execv(program.c_str(), argv.data());
         giveUp("exec");
     }

@@ -10,12 +10,22 @@
 
 namespace mirelith::testing {
 
+// Where a program's standard output goes instead of the pipe the test reads.
+enum class StandardOutput {
+    Pipe,       // the test reads it into ChildResult::out
+    Full,       // /dev/full: every write fails with ENOSPC
+    Closed,     // descriptor 1 closed
+    BrokenPipe, // a pipe whose reading end is already closed
+};
+
 // How a child differs from the test process before it does its work.
 struct ChildSetup {
     // Run as uid and gid 65534 when the test runs as root, whom permissions do not stop.
     bool asNobody = false;
-    std::optional<rlim_t> fileSizeLimit;     // RLIMIT_FSIZE, with SIGXFSZ ignored
-    std::optional<rlim_t> addressSpaceLimit; // RLIMIT_AS
+    std::optional<rlim_t> fileSizeLimit;          // RLIMIT_FSIZE, with SIGXFSZ ignored
+    std::optional<rlim_t> addressSpaceLimit;      // RLIMIT_AS
+    StandardOutput output = StandardOutput::Pipe; // runProgram only
+    bool ignoreSigpipe = false;                   // runProgram only; ignored signals stay so across exec
     // Every linkat fails with EPERM (a seccomp filter, kept across exec), as where an unnamed file
     // cannot be given a name: no /proc, and no privilege to link a descriptor by itself.
     bool linksRefused = false;

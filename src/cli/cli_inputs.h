@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/result.h"
+#include "cli/cli_options.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line's inputs, each read no further than the command can use: a pipe, a device or
+// a huge file costs no more than a short text.
+namespace mirelith::cli {
+
+// The longest text encrypt and decrypt take: 1 MiB.
+inline constexpr std::size_t kMaxFilterText = std::size_t{1} << 20;
+// The longest first line of a key file.
+inline constexpr std::size_t kMaxKeyLine = 4096;
+
+// Hide's text from path ("-" for in): one byte more than the longest message at most, so that
+// Hide refuses a longer text as "TEXT FILE TO LARGE" in its own order of checks.
+Result<std::string> readHideText(const std::string& path, std::FILE* in);
+
+// The text of encrypt and decrypt, refused past kMaxFilterText.
+Result<std::string> readFilterText(const std::string& path, std::FILE* in);
+
+// The key from --key, or the first line of --key-file ("-" for in), turned from UTF-8 into
+// Windows-1252 as the window's key box turns what is typed; nothing when neither is given. An
+// empty key, a character the code page lacks and bytes that are not UTF-8 are refused.
+Result<std::optional<std::string>> readKey(const CliOptions& options, std::FILE* in);
+
+// Refuses an output path that names one of the inputs ("-" for in): the same file is found by
+// its device and inode, under any spelling of its path and through links.
+Status checkOutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs, std::FILE* in);
+
+} // namespace mirelith::cli

@@ -1,5 +1,6 @@
 #include "app/frm_mirelith.h"
 
+#include "app/file_drop.h"
 #include "app/picture_box_widget.h"
 #include "app/qt_command_host.h"
 #include "app/qt_dialogs.h"
@@ -108,6 +109,7 @@ FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent
         *dialogs_, pump_);
     controller_ = std::make_unique<WindowController>(state_, *services_, *dialogs_);
     connectControls();
+    takeFileDrops();
     setWindowTitle(versionCaption());
     controller_->start();
 }
@@ -187,6 +189,21 @@ void FrmMirelith::connectControls() {
     connect(decryptButton_, &QPushButton::clicked, this, &FrmMirelith::decryptMessage);
     connect(hideButton_, &QPushButton::clicked, this, &FrmMirelith::hideMessage);
     connect(revealButton_, &QPushButton::clicked, this, &FrmMirelith::revealMessage);
+}
+
+void FrmMirelith::takeFileDrops() {
+    // A dropped file opens as its File menu item opens a chosen one.
+    auto busy = [this] { return controller_->busy(); };
+    auto opens = [this](void (WindowController::*step)(const std::string&)) {
+        return [this, step](const std::string& path) { (controller_.get()->*step)(path); };
+    };
+    new FileDrop(plaintextEdit_->viewport(), DropKind::Plaintext, true, busy,
+                 opens(&WindowController::openPlaintextPath));
+    new FileDrop(plaintextPicture_, DropKind::Image, false, busy, opens(&WindowController::openImagePath));
+    new FileDrop(cipherPicture_, DropKind::Image, false, busy, opens(&WindowController::openCipherPath));
+    // The other boxes take dragged text but no file.
+    new FileDrop(ciphertextEdit_->viewport(), DropKind::None, true, busy, {});
+    new FileDrop(keyEdit_, DropKind::None, true, busy, {});
 }
 
 void FrmMirelith::closeEvent(QCloseEvent* event) {

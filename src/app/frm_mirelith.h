@@ -58,6 +58,7 @@ private:
     void createMenus();
     void setControlTabOrder();
     void connectControls();
+    void takeFileDrops();
 
     WindowState state_;
     BoxPictures pictures_;

@@ -31,7 +31,8 @@ PictureBoxWidget::PictureBoxWidget(const Bitmap& picture, QWidget* parent) : QWi
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect().intersected(rect());
-    painter.fillRect(area, palette().color(QPalette::Window));
+    // The background of text areas (white by default), so an empty box stands out from its frame.
+    painter.fillRect(area, palette().color(QPalette::Base));
     const QRect shown = area.intersected(QRect(0, 0, picture_.width(), picture_.height()));
     if (!shown.isEmpty()) {
         painter.drawImage(shown.topLeft(), visibleClip(picture_, shown));

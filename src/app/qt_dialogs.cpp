@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QWidget>
 
 namespace mirelith::app {
@@ -20,6 +21,16 @@ QMessageBox::Icon iconFor(MessageStyle style) {
     return QMessageBox::NoIcon;
 }
 
+// Qt's file dialog stores the folders and files it was used on in the user's QtProject.conf
+// when it closes, and reads them back when it opens; nothing here is kept between runs, so
+// the user's settings live in a folder that cannot exist (mkpath fails under /dev/null, for
+// root too) and are neither read nor written.
+void keepNoSettings() {
+    const QString nowhere = QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
 } // namespace
 
 QString nameFilterFor(const std::string& filter) {
@@ -31,7 +42,9 @@ QString nameFilterFor(const std::string& filter) {
     return QStringLiteral("%1 (%2)").arg(extension, pattern);
 }
 
-QtDialogs::QtDialogs(QWidget* window) : QObject(window), window_(window) {}
+QtDialogs::QtDialogs(QWidget* window) : QObject(window), window_(window) {
+    keepNoSettings();
+}
 
 void QtDialogs::showMessage(const std::string& text, const std::string& title, MessageStyle style) {
     // Messages carry file paths, which are in the file-name encoding.

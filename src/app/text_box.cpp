@@ -67,20 +67,30 @@ void LineBox::setText(std::string_view bytes) {
     edit_->setValidator(validator);
 }
 
-KeyLengthValidator::KeyLengthValidator(int maxTyped, QLineEdit* edit) : QValidator(edit), maxTyped_(maxTyped) {
-    acceptedLength_ = edit->text().size();
-    // setText() skips the validator, so the length is followed through the change signal.
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { acceptedLength_ = text.size(); });
+KeyLengthValidator::KeyLengthValidator(int maxTyped, QLineEdit* edit)
+    : QValidator(edit), maxTyped_(maxTyped), edit_(edit) {
+    remember();
+    // setText() skips the validator, so its text is followed through the change signal too.
+    connect(edit, &QLineEdit::textChanged, this, &KeyLengthValidator::remember);
+    connect(edit, &QLineEdit::selectionChanged, this, &KeyLengthValidator::remember);
+    connect(edit, &QLineEdit::cursorPositionChanged, this, &KeyLengthValidator::remember);
     edit->setValidator(this);
 }
 
+void KeyLengthValidator::remember() {
+    length_ = edit_->text().size();
+    selected_ = edit_->selectedText().size();
+}
+
 QValidator::State KeyLengthValidator::validate(QString& input, int& pos) const {
-    const qsizetype allowed = std::max<qsizetype>(maxTyped_, acceptedLength_);
-    const qsizetype excess = input.size() - allowed;
+    const qsizetype rest = length_ - selected_;
+    const qsizetype inserted = input.size() - rest;
+    const qsizetype room = std::max<qsizetype>(0, maxTyped_ - rest);
+    const qsizetype excess = inserted - room;
     if (excess <= 0) {
         return Acceptable;
     }
-    // Typed and pasted text ends at the cursor: keep only as much of it as fits.
+    // Typed and pasted text ends at the cursor: keep only its first characters.
     if (pos < excess) {
         return Invalid;
     }

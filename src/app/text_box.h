@@ -51,9 +51,11 @@ private:
     QLineEdit* edit_;
 };
 
-// Lets the user type or paste no more than a limit of characters, while text the program
-// writes keeps every character (QLineEdit::setMaxLength would cut it). A program write must
-// take the validator off while it sets the text, as LineBox does.
+// The key box's limit on what the user adds, as an edit control with a length limit keeps it:
+// typed or pasted text replaces the selection and is cut to what fits beside the rest, so a
+// user's edit never leaves more than the limit unless the rest alone is longer, and then adds
+// nothing. Text the program writes keeps every character (QLineEdit::setMaxLength would cut
+// it); such a write must take the validator off while it sets the text, as LineBox does.
 class KeyLengthValidator : public QValidator {
     Q_OBJECT
 public:
@@ -62,9 +64,14 @@ public:
     State validate(QString& input, int& pos) const override;
 
 private:
+    void remember();
+
     int maxTyped_;
-    // The length the box had before the edit being checked; program writes may exceed the limit.
-    qsizetype acceptedLength_ = 0;
+    QLineEdit* edit_;
+    // The box before the edit being checked: the line edit tells of its changes only after
+    // they have been validated.
+    qsizetype length_ = 0;
+    qsizetype selected_ = 0;
 };
 
 } // namespace mirelith::app

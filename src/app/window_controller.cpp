@@ -17,9 +17,11 @@ constexpr const char* kCipherTitle = "Open Mirelith File";
 constexpr const char* kTextPattern = "*.txt";
 constexpr const char* kImagePattern = "*.bmp";
 
-// The dialog hands back its initial name when the user accepted it untouched.
-bool isCancel(const std::string& name, const char* initialName) {
-    return name.empty() || name == initialName;
+// A cancel hands back nothing; accepting the untouched wildcard hands it back, and Qt's dialog
+// puts its folder in front ("/home/me/*.bmp"). Neither names a file.
+bool isNoChoice(const std::string& name, const std::string& initialName) {
+    const std::size_t slash = name.rfind('/');
+    return name.empty() || name.substr(slash == std::string::npos ? 0 : slash + 1) == initialName;
 }
 
 } // namespace
@@ -42,7 +44,7 @@ void WindowController::openPlaintextFile() {
     }
     BusyGuard guard(working_);
     const std::string name = dialogs_.chooseOpenFile(kPlaintextTitle, kTextPattern, ".txt");
-    if (isCancel(name, kTextPattern)) {
+    if (isNoChoice(name, kTextPattern)) {
         return;
     }
     loadPlaintext(name);
@@ -54,7 +56,7 @@ void WindowController::openImageFile() {
     }
     BusyGuard guard(working_);
     const std::string name = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
-    if (isCancel(name, kImagePattern)) {
+    if (isNoChoice(name, kImagePattern)) {
         state_.strImagePath.clear();
         return;
     }
@@ -67,7 +69,7 @@ void WindowController::openCipherImage() {
     }
     BusyGuard guard(working_);
     const std::string name = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
-    if (isCancel(name, kImagePattern)) {
+    if (isNoChoice(name, kImagePattern)) {
         state_.strCipherPath.clear();
         return;
     }

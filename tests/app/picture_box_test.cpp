@@ -56,7 +56,7 @@ private slots:
         box.resize(kBoxWidth, kBoxHeight);
         const QImage shown = box.grab().toImage();
         QCOMPARE(shown.size(), QSize(kBoxWidth, kBoxHeight));
-        const QString wrong = firstWrongPixel(shown, picture, box.palette().color(QPalette::Window).rgb());
+        const QString wrong = firstWrongPixel(shown, picture, box.palette().color(QPalette::Base).rgb());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 

@@ -5,9 +5,12 @@
 #include "temp_dir.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,6 +39,15 @@ std::unique_ptr<ModalCloser> closeMessageWithOk(SeenMessage& seen) {
         seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), box->textFormat()};
         box->button(QMessageBox::Ok)->click();
     });
+}
+
+// Closes the file dialog as a person who changed nothing in it: Enter in the name field, or Open.
+void acceptUntouched(QFileDialog* dialog, bool withEnter) {
+    if (withEnter) {
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+    } else {
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    }
 }
 
 } // namespace
@@ -147,6 +159,73 @@ private slots:
         QCOMPARE(window.state().strImagePath, name.isEmpty() ? std::string() : path);
         QCOMPARE(window.state().strCipherPath,
                  name.isEmpty() ? std::string() : path.substr(0, path.size() - 4) + "b.bmp");
+    }
+
+    // Accepting the dialog with its wildcard still in the name field hands back "<folder>/*.bmp";
+    // that is no choice, just as a cancel.
+    void realFileDialogUntouchedIsNoChoice_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("withEnter");
+        for (const char* action : {"mnuOpenPlaintext", "OpenImageFile", "mnuOpenCipherImage"}) {
+            QTest::addRow("%s, Enter", action) << action << true;
+            QTest::addRow("%s, Open", action) << action << false;
+        }
+    }
+    void realFileDialogUntouchedIsNoChoice() {
+        QFETCH(QString, action);
+        QFETCH(bool, withEnter);
+        testing::TempDir folder;
+        const std::string image = folder.path("sea.bmp");
+        const std::string cipher = folder.path("other.bmp");
+        testing::writeBmp24(image, 2, 2, testing::noisyColours(2, 2));
+        testing::writeBmp24(cipher, 3, 3, testing::noisyColours(3, 3));
+        const QString oldFolder = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder.root()));
+        app::FrmMirelith window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        using Role = app::FileToOpen::Role;
+        window.openFiles({{Role::Image, image}, {Role::Cipher, cipher}});
+        auto* plaintext = window.findChild<QPlainTextEdit*>(QStringLiteral("txtPlaintext"));
+        QTest::keyClicks(plaintext, QStringLiteral("typed words"));
+        const WindowState before = window.state();
+
+        QString handedBack;
+        bool stayedOpen = false;
+        SeenMessage message;
+        std::unique_ptr<ModalCloser> afterwards;
+        ModalCloser closer([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog) {
+                widget->close();
+                return;
+            }
+            // Whatever shows up once the dialog has gone is a message the run should not give.
+            afterwards = closeMessageWithOk(message);
+            connect(dialog, &QFileDialog::fileSelected, [&](const QString& file) { handedBack = file; });
+            acceptUntouched(dialog, withEnter);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen) {
+                dialog->reject();
+            }
+        });
+        window.findChild<QAction*>(action)->trigger();
+        QDir::setCurrent(oldFolder);
+        QVERIFY(closer.acted());
+        QVERIFY(!stayedOpen);
+        QVERIFY2(handedBack.endsWith(QStringLiteral("/*.txt")) || handedBack.endsWith(QStringLiteral("/*.bmp")),
+                 qPrintable(handedBack));
+        QVERIFY2(message.text.isEmpty(), qPrintable(message.text));
+
+        const WindowState& after = window.state();
+        const bool imageItem = action == "OpenImageFile";
+        const bool cipherImage = action == "mnuOpenCipherImage";
+        QCOMPARE(after.strImagePath, imageItem ? std::string() : before.strImagePath);
+        QCOMPARE(after.strCipherPath, cipherImage ? std::string() : before.strCipherPath);
+        QCOMPARE(after.strPayload, before.strPayload);
+        QCOMPARE(plaintext->toPlainText(), QStringLiteral("typed words"));
+        QCOMPARE(window.pictures().picture(PictureBox::Plaintext).width(), 2);
+        QCOMPARE(window.pictures().picture(PictureBox::Cipher).width(), 3);
     }
 };
 

@@ -47,7 +47,9 @@ private slots:
         QVERIFY(f->key()->text().isEmpty());
         QVERIFY(f->plaintext()->toPlainText().isEmpty());
         QVERIFY(f->ciphertext()->toPlainText().isEmpty());
-        const QColor background = f->window.palette().color(QPalette::Window);
+        // The window-background colour of text areas, not the grey of the frames around them.
+        const QColor background = f->window.palette().color(QPalette::Base);
+        QVERIFY(background != f->window.palette().color(QPalette::Window));
         QVERIFY(allPixels(f->shown("picPlaintext"), background));
         QVERIFY(allPixels(f->shown("picCipher"), background));
         QVERIFY(f->dialogs.messages.empty());

@@ -120,6 +120,82 @@ private slots:
         QCOMPARE(f->keyBytes(), alphabet.substr(0, alphabet.size() - 1));
     }
 
+    // As an edit box with a 26-character limit: what the user types or pastes replaces the
+    // selection and is cut to what fits beside the rest; over the limit it adds nothing.
+    void keyLimitHoldsOverLongerText_data() {
+        QTest::addColumn<QString>("start"); // "alphabet": the 36 characters Encrypt wrote for "0123456789"
+        QTest::addColumn<int>("selectFrom");
+        QTest::addColumn<int>("selectLength"); // 0: the cursor at the end
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("kept");
+        const QString alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        const QString long41 = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[]^_`{|}~0123456789");
+        QTest::newRow("typed at the end") << "alphabet" << 0 << 0 << "q" << false << alphabet;
+        QTest::newRow("pasted at the end") << "alphabet" << 0 << 0 << "xy" << true << alphabet;
+        QTest::newRow("41 pasted over all") << "alphabet" << 0 << 36 << long41 << true << long41.left(26);
+        QTest::newRow("typed over all") << "alphabet" << 0 << 36 << "q" << false << "q";
+        QTest::newRow("paste over a part, rest still over 26")
+            << "alphabet" << 0 << 5 << "abcdefgh" << true << alphabet.mid(5);
+        QTest::newRow("paste over a part, cut to fit")
+            << "alphabet" << 10 << 15 << "abcdefghij" << true << alphabet.left(10) + "abcde" + alphabet.mid(25);
+        QTest::newRow("typed over a part that leaves 26") << "alphabet" << 0 << 10 << "q" << false << alphabet.mid(10);
+        QTest::newRow("typed over a part that leaves 25")
+            << "alphabet" << 0 << 11 << "qr" << false << "q" + alphabet.mid(11);
+        QTest::newRow("typed text, paste over a part cut to fit")
+            << "abcdefghijklmnopqrst" << 5 << 5 << long41.left(20) << true << "abcde" + long41.left(11) + "klmnopqrst";
+    }
+    void keyLimitHoldsOverLongerText() {
+        QFETCH(QString, start);
+        QFETCH(int, selectFrom);
+        QFETCH(int, selectLength);
+        QFETCH(QString, input);
+        QFETCH(bool, paste);
+        QFETCH(QString, kept);
+        if (start == "alphabet") {
+            QTest::keyClicks(f->key(), QStringLiteral("0123456789"));
+            f->click("btnEncrypt");
+            QCOMPARE(f->key()->text().size(), 36);
+        } else {
+            QTest::keyClicks(f->key(), start);
+        }
+        QTest::keyClick(f->key(), selectLength ? Qt::Key_Home : Qt::Key_End);
+        for (int i = 0; i < selectFrom; ++i) {
+            QTest::keyClick(f->key(), Qt::Key_Right);
+        }
+        for (int i = 0; i < selectLength; ++i) {
+            QTest::keyClick(f->key(), Qt::Key_Right, Qt::ShiftModifier);
+        }
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(f->key(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(f->key(), input);
+        }
+        QCOMPARE(f->key()->text(), kept);
+    }
+
+    // Encrypt puts the alphabet into the key box; pasting over it and pressing Encrypt again
+    // must not let the user's text, and with it the alphabet, grow past what 26 characters give.
+    void repeatedEncryptsKeepTheAlphabetBounded() {
+        const QString punctuation = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[]^_`{|}~0123456789");
+        QTest::keyClicks(f->key(), QStringLiteral("0123456789"));
+        f->click("btnEncrypt");
+        QApplication::clipboard()->setText(punctuation);
+        QList<qsizetype> lengths;
+        for (int round = 0; round < 3; ++round) {
+            QTest::keyClick(f->key(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(f->key(), Qt::Key_V, Qt::ControlModifier);
+            lengths << f->key()->text().size();
+            f->click("btnEncrypt");
+            lengths << f->key()->text().size();
+        }
+        f->click("btnEncrypt");
+        lengths << f->key()->text().size();
+        QCOMPARE(lengths, QList<qsizetype>({26, 52, 26, 52, 26, 52, 52}));
+        QCOMPARE(f->state().strKeyAlphabet, punctuation.left(26).toStdString() + "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    }
+
     // A long run without a blank is laid out in time that grows with its square when Qt tries
     // word boundaries first (a minute and a half for 1 MiB), so such a text breaks anywhere.
     void longUnbrokenRunsWrapAnywhere_data() {

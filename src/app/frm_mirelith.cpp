@@ -79,6 +79,8 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* button = place(new QPushButton(caption, parent), name, geometry);
     button->setFont(designFont(8.25, true));
+    // Enter presses the focused button, as Space does. Qt does that on its own only in a dialog.
+    button->setAutoDefault(true);
     return button;
 }
 

@@ -18,8 +18,21 @@ xvfb-run -a -s '-screen 0 1100x760x24' bash -c '
     marker=$1
     shift
     echo started >"$marker"
-    openbox --sm-disable >/dev/null 2>&1 &
+    # openbox runs its startup command once it manages the screen; a window mapped before that
+    # is taken on but never given the focus.
+    ready=$marker.ready
+    openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
     wm=$!
+    for _ in $(seq 300); do
+        [[ -e $ready ]] && break
+        sleep 0.1
+    done
+    if [[ ! -e $ready ]]; then
+        echo "openbox did not start" >&2
+        kill "$wm" 2>/dev/null
+        exit 1
+    fi
+    rm -f "$ready"
     QT_QPA_PLATFORM=xcb "$@"
     status=$?
     kill "$wm" 2>/dev/null

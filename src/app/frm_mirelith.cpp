@@ -5,6 +5,7 @@
 #include "app/qt_dialogs.h"
 #include "app/taskbar_hint.h"
 #include "app/text_box.h"
+#include "app/wait_cursor.h"
 #include "app/window_controller.h"
 
 #include <QAction>
@@ -239,10 +240,13 @@ void FrmMirelith::encryptMessage() {
 void FrmMirelith::decryptMessage() {
     controller_->decrypt();
 }
+// A click dropped while a command runs pushes and pops a wait cursor on top of the running one's.
 void FrmMirelith::hideMessage() {
+    const WaitCursor wait;
     controller_->hide();
 }
 void FrmMirelith::revealMessage() {
+    const WaitCursor wait;
     controller_->reveal();
 }
 void FrmMirelith::plaintextChanged() {

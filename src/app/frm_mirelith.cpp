@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cmath>
+
 namespace mirelith::app {
 namespace {
 
@@ -93,6 +95,20 @@ QPlainTextEdit* makeMessageBox(QWidget* parent, const char* name) {
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setTabChangesFocus(true);
     return box;
+}
+
+// The controls' places are whole multiples of 8 pixels from the client area's corner, which at the
+// usual scales (1.25, 1.5, 2) fall on whole device pixels only if the corner does. The menu bar
+// above it grows to the next height that does, or every one-pixel border along a box falls between
+// two device pixels and the box's inside paints over it.
+int alignedMenuHeight(int height, qreal devicePixelRatio) {
+    for (int candidate = height; candidate < height + 16; ++candidate) {
+        const qreal device = candidate * devicePixelRatio;
+        if (qFuzzyCompare(device, std::round(device))) {
+            return candidate;
+        }
+    }
+    return height;
 }
 
 QString versionCaption() {
@@ -172,6 +188,7 @@ void FrmMirelith::createMenus() {
     // A menu title with no items, acting on nothing.
     QAction* help = menuBar()->addAction(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
+    menuBar()->setFixedHeight(alignedMenuHeight(menuBar()->sizeHint().height(), devicePixelRatioF()));
 }
 
 void FrmMirelith::setControlTabOrder() {

@@ -14,7 +14,7 @@ done
 marker=$(mktemp)
 trap 'rm -f "$marker"' EXIT
 # shellcheck disable=SC2016
-xvfb-run -a -s '-screen 0 1100x760x24' bash -c '
+xvfb-run -a -s "-screen 0 ${MIRELITH_XVFB_SCREEN:-1100x760x24}" bash -c '
     marker=$1
     shift
     echo started >"$marker"

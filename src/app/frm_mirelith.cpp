@@ -6,6 +6,7 @@
 #include "app/qt_dialogs.h"
 #include "app/taskbar_hint.h"
 #include "app/text_box.h"
+#include "app/wait_cursor.h"
 #include "app/window_controller.h"
 
 #include <QAction>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <cmath>
 
 namespace mirelith::app {
 namespace {
@@ -80,6 +83,8 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* button = place(new QPushButton(caption, parent), name, geometry);
     button->setFont(designFont(8.25, true));
+    // Enter presses the focused button, as Space does. Qt does that on its own only in a dialog.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -91,6 +96,20 @@ QPlainTextEdit* makeMessageBox(QWidget* parent, const char* name) {
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setTabChangesFocus(true);
     return box;
+}
+
+// The controls' places are whole multiples of 8 pixels from the client area's corner, which at the
+// usual scales (1.25, 1.5, 2) fall on whole device pixels only if the corner does. The menu bar
+// above it grows to the next height that does, or every one-pixel border along a box falls between
+// two device pixels and the box's inside paints over it.
+int alignedMenuHeight(int height, qreal devicePixelRatio) {
+    for (int candidate = height; candidate < height + 16; ++candidate) {
+        const qreal device = candidate * devicePixelRatio;
+        if (qFuzzyCompare(device, std::round(device))) {
+            return candidate;
+        }
+    }
+    return height;
 }
 
 QString versionCaption() {
@@ -171,6 +190,7 @@ void FrmMirelith::createMenus() {
     // A menu title with no items, acting on nothing.
     QAction* help = menuBar()->addAction(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
+    menuBar()->setFixedHeight(alignedMenuHeight(menuBar()->sizeHint().height(), devicePixelRatioF()));
 }
 
 void FrmMirelith::setControlTabOrder() {
@@ -254,10 +274,13 @@ void FrmMirelith::encryptMessage() {
 void FrmMirelith::decryptMessage() {
     controller_->decrypt();
 }
+// A click dropped while a command runs pushes and pops a wait cursor on top of the running one's.
 void FrmMirelith::hideMessage() {
+    const WaitCursor wait;
     controller_->hide();
 }
 void FrmMirelith::revealMessage() {
+    const WaitCursor wait;
     controller_->reveal();
 }
 void FrmMirelith::plaintextChanged() {

@@ -1,5 +1,7 @@
 #include "app/qt_command_host.h"
 
+#include "app/wait_cursor.h"
+
 #include <QWidget>
 
 namespace mirelith::app {
@@ -49,6 +51,7 @@ void QtCommandHost::showMessage(const std::string& text, const std::string& titl
     if (pump_.stopped()) {
         return;
     }
+    const ArrowWhileAsking arrow;
     dialogs_.showMessage(text, title, style);
 }
 

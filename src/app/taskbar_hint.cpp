@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -29,28 +30,20 @@ void keepOutOfTaskbar(QWidget& window) {
     xcb_connection_t* connection = x11->connection();
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) {
+    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const std::array<xcb_atom_t, 2> types{atom(connection, "_NET_WM_WINDOW_TYPE_DIALOG"),
+                                          atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")};
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || type == XCB_ATOM_NONE || types[0] == XCB_ATOM_NONE ||
+        types[1] == XCB_ATOM_NONE) {
         return;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
-    // A mapped window asks the window manager, which owns _NET_WM_STATE from then on.
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = state;
-    event.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    event.data.data32[1] = skipTaskbar;
-    event.data.data32[3] = 1; // from an application
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (screen != nullptr) {
-        xcb_send_event(connection, 0, screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    }
-    // Without a window manager nobody answers the message; the property says the same to
-    // whatever reads it later.
+    // Not mapped yet, so the properties are the client's to set, and the window manager reads
+    // them as it takes the window on. Qt adds its own states to these when it maps the window.
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+    // A manager that knows no dialog type falls back to the normal one.
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(types.size()), types.data());
     xcb_flush(connection);
 }
 

@@ -4,6 +4,9 @@ namespace mirelith::testing {
 
 void ScriptedDialogs::showMessage(const std::string& text, const std::string& title, MessageStyle style) {
     messages.push_back({text, title, style});
+    if (onMessage) {
+        onMessage();
+    }
 }
 
 std::string ScriptedDialogs::chooseOpenFile(const std::string& title, const std::string& initialName,

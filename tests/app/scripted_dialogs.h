@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
 
     std::deque<std::string> answers;
     std::vector<Message> messages;
+    // Runs as each message is shown, as if the user looked at the screen then.
+    std::function<void()> onMessage;
     std::vector<Choice> choices;
 };
 

@@ -1,0 +1,90 @@
+// At the scale in QT_SCALE_FACTOR (CTest runs it at 1, 1.25, 1.5 and 2), every control lies whole
+// inside its frame, its edges fall on whole device pixels, and the text boxes' borders are drawn.
+#include "window_fixture.h"
+
+#include <QMenuBar>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using mirelith::testing::WindowFixture;
+
+namespace {
+
+const char* const kControls[] = {"Frame5",       "txtKey",    "btnEncrypt",    "btnDecrypt", "Frame1",
+                                 "txtPlaintext", "Frame2",    "txtCiphertext", "Frame3",     "picPlaintext",
+                                 "Frame4",       "picCipher", "Command1",      "btnReveal"};
+
+bool whole(qreal value) {
+    return qFuzzyCompare(value + 1, std::round(value) + 1);
+}
+
+} // namespace
+
+class ScaledLayoutCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { f = std::make_unique<WindowFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void controlsWholeAndOnDevicePixels_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : kControls) {
+            QTest::newRow(name) << name;
+        }
+    }
+    void controlsWholeAndOnDevicePixels() {
+        QFETCH(QString, name);
+        const QWidget* control = f->find<QWidget>(name.toLatin1().constData());
+        QVERIFY(control->isVisible());
+        QVERIFY2(control->parentWidget()->rect().contains(control->geometry()), qPrintable(name));
+        // The first and the last row and column of the control, where a border is drawn.
+        const qreal ratio = f->window.devicePixelRatioF();
+        const QPoint first = control->mapTo(&f->window, QPoint(0, 0));
+        const QPoint last = control->mapTo(&f->window, QPoint(control->width() - 1, control->height() - 1));
+        for (const QPoint& corner : {first, last}) {
+            QVERIFY2(
+                whole(corner.x() * ratio) && whole(corner.y() * ratio),
+                qPrintable(QStringLiteral("%1 at (%2, %3) × %4").arg(name).arg(corner.x()).arg(corner.y()).arg(ratio)));
+        }
+    }
+
+    // What the person sees: each text box has its border on all four sides.
+    void textBoxBordersDrawn_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"txtKey", "txtPlaintext", "txtCiphertext"}) {
+            QTest::newRow(name) << name;
+        }
+    }
+    void textBoxBordersDrawn() {
+        QFETCH(QString, name);
+        const QWidget* box = f->find<QWidget>(name.toLatin1().constData());
+        const QImage shown = f->window.grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const QRect place(box->mapTo(&f->window, QPoint(0, 0)), box->size());
+        auto at = [&](int x, int y) {
+            return shown.pixelColor(static_cast<int>(std::floor(x * ratio)), static_cast<int>(std::floor(y * ratio)));
+        };
+        const QColor inside = at(place.center().x(), place.center().y());
+        const QColor around = at(place.left() - 2, place.center().y());
+        const struct {
+            const char* side;
+            QPoint point;
+        } edges[] = {{"top", {place.center().x(), place.top()}},
+                     {"bottom", {place.center().x(), place.bottom()}},
+                     {"left", {place.left(), place.center().y()}},
+                     {"right", {place.right(), place.center().y()}}};
+        for (const auto& edge : edges) {
+            const QColor seen = at(edge.point.x(), edge.point.y());
+            QVERIFY2(seen != inside && seen != around,
+                     qPrintable(QStringLiteral("%1: no border at its %2 edge (%3)").arg(name, edge.side, seen.name())));
+        }
+    }
+
+private:
+    std::unique_ptr<WindowFixture> f;
+};
+
+QTEST_MAIN(ScaledLayoutCheck)
+#include "scaled_layout_check.moc"

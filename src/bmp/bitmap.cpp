@@ -108,6 +108,18 @@ ColorRef Bitmap::pagedPixel(std::int32_t x, std::int32_t y) const {
     return makeRgb(paged->file->byte(at + 2), paged->file->byte(at + 1), paged->file->byte(at));
 }
 
+void Bitmap::willReadColumn(std::int32_t x, std::int32_t yBegin, std::int32_t yEnd) const {
+    const auto* paged = std::get_if<PagedFile24>(&storage_);
+    if (paged == nullptr || x < 0 || x >= width_) {
+        return;
+    }
+    std::vector<std::uint64_t> offsets;
+    for (std::int32_t y = std::max(yBegin, 0); y < std::min(yEnd, height_); ++y) {
+        offsets.push_back(paged->rows.offset(x, y));
+    }
+    paged->file->willNeed(offsets, 3);
+}
+
 void Bitmap::setPagedPixel(std::int32_t x, std::int32_t y, ColorRef colour) {
     auto* paged = std::get_if<PagedFile24>(&storage_);
     if (paged == nullptr) {

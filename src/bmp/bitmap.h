@@ -140,6 +140,10 @@ public:
         }
     }
 
+    // A hint that pixels yBegin..yEnd-1 of column x are about to be read: a paged file starts
+    // reading them from the disk at once, so the reads overlap. Other pictures ignore it.
+    void willReadColumn(std::int32_t x, std::int32_t yBegin, std::int32_t yEnd) const;
+
     // The bytes a save writes: the file's own for a 24-bit picture, else a fresh 24-bit BMP;
     // empty for no picture, a corner only, one too large for a BMP file, or a paged file that can
     // no longer be read.

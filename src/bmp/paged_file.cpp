@@ -5,6 +5,9 @@
 #include <cstring>
 #include <span>
 
+#include <fcntl.h>
+#include <sys/uio.h>
+
 namespace mirelith {
 
 PagedFile::Stamp PagedFile::stampOf(const struct stat& st) {
@@ -48,6 +51,39 @@ PagedFile::Page& PagedFile::page(std::uint64_t number) const {
     cache_.lastNumber = number;
     cache_.last = &page;
     return page;
+}
+
+void PagedFile::willNeed(std::span<const std::uint64_t> offsets, std::size_t length) const {
+    if (length == 0 || cache_.readFailed) {
+        return;
+    }
+    std::vector<std::uint64_t> wanted;
+    for (const std::uint64_t offset : offsets) {
+        for (std::uint64_t number = offset / kPageSize;
+             number <= (offset + length - 1) / kPageSize && number * kPageSize < size_; ++number) {
+            if (!cache_.pages.contains(number)) {
+                wanted.push_back(number);
+            }
+        }
+    }
+    if (wanted.empty()) {
+        return;
+    }
+    // One page tells whether the file is in the kernel's cache: if so, page() reads each page as
+    // fast as any hint would; if not, every page is asked for now and page() waits on them together.
+    const std::uint64_t start = wanted.front() * kPageSize;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, size_ - start));
+    Page probe;
+    iovec into{probe.bytes.data(), want};
+    if (::preadv2(fd_.get(), &into, 1, static_cast<off_t>(start), RWF_NOWAIT) == static_cast<ssize_t>(want)) {
+        cache_.pages.emplace(wanted.front(), probe);
+        return;
+    }
+    for (const std::uint64_t number : wanted) {
+        // Only a hint: should it fail, page() still reads the page, just alone.
+        (void)::posix_fadvise(fd_.get(), static_cast<off_t>(number * kPageSize), static_cast<off_t>(kPageSize),
+                              POSIX_FADV_WILLNEED);
+    }
 }
 
 void PagedFile::setByte(std::uint64_t offset, std::uint8_t value) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // False when the open file's size, modification or change time differ from when it was opened,
     // so bytes read before and after may belong to different contents.
     bool unchangedOnDisk() const;
+
+    // A hint that the bytes [offset, offset + length) at each of offsets are about to be read: when
+    // the file is not in the kernel's cache, their pages are all asked for at once, so that the
+    // scattered reads which follow wait on the disk together rather than one after another.
+    void willNeed(std::span<const std::uint64_t> offsets, std::size_t length) const;
 
     std::uint8_t byte(std::uint64_t offset) const { return page(offset / kPageSize).bytes[offset % kPageSize]; }
     void setByte(std::uint64_t offset, std::uint8_t value);

@@ -10,6 +10,12 @@ void readCarrierSlots(const Bitmap& picture, std::int32_t width, std::int32_t he
                       std::int64_t slots) {
     // Pixels past the last stored slot cannot change the buffer, so they are not read.
     slots = std::min({slots, carrierCapacity(width, height), static_cast<std::int64_t>(bits.size())});
+    // The pixels are known up front: ask for all of them before waiting on the first.
+    const std::int64_t pixels = (slots + carrier::kSlotsPerPixel - 1) / carrier::kSlotsPerPixel;
+    for (std::int32_t x = 0; height > 0 && static_cast<std::int64_t>(x) * height < pixels; ++x) {
+        const std::int64_t left = pixels - static_cast<std::int64_t>(x) * height;
+        picture.willReadColumn(x, 0, static_cast<std::int32_t>(std::min<std::int64_t>(left, height)));
+    }
     std::int64_t k = 0;
     for (std::int64_t i = 0; k < slots; ++i) {
         const CarrierPixel at = carrierPixel(i, height);

@@ -68,6 +68,40 @@ TEST_P(PagedLoad, MatchesAWholeLoadPixelForPixelAndByteForByte) {
     EXPECT_EQ(paged->encode(), readBytes(dir.path("whole.bmp")));
 }
 
+// Reveal hints at the pixels it will read; the hint must leave every pixel, and every write, as it was.
+TEST_P(PagedLoad, ReadHintsChangeNoPixel) {
+    const PagedCase& c = GetParam();
+    BmpFields f;
+    f.headerSize = c.headerSize;
+    f.width = c.width;
+    f.height = c.topDown ? -c.height : c.height;
+    f.gapBeforePixels = c.gap;
+    f.pixels = packRows(c.width, c.height, 24, colourAt, c.topDown);
+    writeBytes(dir.path("in.bmp"), buildBmp(f));
+    {
+        // Out of the kernel's cache where it can be, so the hints ask the disk.
+        FileDescriptor fd(::open(dir.path("in.bmp").c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(fd.isOpen());
+        ::fdatasync(fd.get());
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+    }
+    Result<Bitmap> whole = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Whole);
+    Result<Bitmap> paged = loadBmpFile(dir.path("in.bmp"), {}, LoadMode::Paged);
+    ASSERT_TRUE(whole && paged);
+    ASSERT_TRUE(holds<PagedFile24>(paged.value()));
+    const std::int32_t mid = c.height / 2;
+    for (Bitmap* picture : {&whole.value(), &paged.value()}) {
+        picture->setPixel(0, 0, makeRgb(1, 2, 3));
+        picture->setPixel(0, mid, makeRgb(4, 5, 6));
+    }
+    for (std::int32_t x = -1; x <= std::min(c.width, 3); ++x) {
+        paged->willReadColumn(x, -2, c.height + 2);
+    }
+    paged->willReadColumn(1, mid, mid); // nothing
+    EXPECT_EQ(pixelsOf(paged.value()), pixelsOf(whole.value()));
+    EXPECT_EQ(paged->encode(), whole->encode());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PagedLoad,
                          ::testing::Values(PagedCase{"tall", 3, 700, false, 40, 0},
                                            PagedCase{"wide", 1001, 4, false, 40, 0},

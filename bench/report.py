@@ -93,10 +93,11 @@ def cold_reveal_section():
         rss_kb = int(f.read().split()[2])
     cold, warm = r["cold"], r["warm"]
     return [
-        "| image | cold | warm | cold ÷ warm | peak RSS (cold) |",
+        "| image | cold | warm | cold ÷ warm (medians) | peak RSS (cold) |",
         "|---|---|---|---|---|",
-        f"| 12000x8000 | {ms(cold)} (best {best(cold) * 1000:.1f} ms) | {ms(warm)} (best {best(warm) * 1000:.1f} ms) | "
-        f'{cold["mean"] / warm["mean"]:.1f} | {rss_kb / 1024:.1f} MiB |',
+        f"| 12000x8000 | {ms(cold)} (median {cold['median'] * 1000:.1f}, best {best(cold) * 1000:.1f} ms) | "
+        f"{ms(warm)} (median {warm['median'] * 1000:.1f}, best {best(warm) * 1000:.1f} ms) | "
+        f'{cold["median"] / warm["median"]:.1f} | {rss_kb / 1024:.1f} MiB |',
         "",
         "Cold: the cipher image's pages are dropped from the page cache (fsync, then "
         "`posix_fadvise(POSIX_FADV_DONTNEED)`, bench/drop_cache.py) before every run; warm: the file was just read. "

@@ -98,6 +98,24 @@ Result<std::size_t> copyChunk(int from, int to, std::uint64_t at, std::size_t wa
     return got;
 }
 
+// The next stretch of from at or after at that may hold data, within size.
+struct DataRun {
+    std::uint64_t start;
+    std::uint64_t end;
+};
+
+DataRun nextDataRun(int from, std::uint64_t at, std::uint64_t size) {
+    const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: only a hole is left; anything else: no hole support, so copy it all.
+        return errno == ENXIO ? DataRun{size, size} : DataRun{at, size};
+    }
+    const auto start = std::min(static_cast<std::uint64_t>(data), size);
+    const off_t hole = ::lseek(from, data, SEEK_HOLE);
+    const auto end = hole < 0 ? size : std::min(static_cast<std::uint64_t>(hole), size);
+    return {start, std::max(start, end)};
+}
+
 } // namespace
 
 std::string errnoText(int code) {
@@ -144,17 +162,31 @@ Result<std::uint64_t> copyBytes(int from, int to, std::uint64_t size, const Pump
         if (done > 0 && pump && !pump()) {
             return cancelledByPump();
         }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, size - done));
-        Result<std::size_t> copied = copyChunk(from, to, done, want, inKernel, buffer);
+        // Holes are skipped, not written: the copy stays as sparse as the file.
+        const DataRun run = nextDataRun(from, done, size);
+        if (run.start > done) {
+            done = std::min(run.start, done + kCopyStep); // a hole passes in steps too, for the pump
+            continue;
+        }
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, run.end - run.start));
+        Result<std::size_t> copied = copyChunk(from, to, run.start, want, inKernel, buffer);
         if (!copied) {
             return copied.error();
         }
         if (copied.value() == 0) {
-            break;
+            return run.start; // from ended early
         }
-        done += copied.value();
+        done = run.start + copied.value();
     }
-    return done;
+    // A hole at the end is only a length; a file that shrank is not.
+    const off_t end = ::lseek(from, 0, SEEK_END);
+    if (end >= 0 && static_cast<std::uint64_t>(end) < size) {
+        return std::min(done, static_cast<std::uint64_t>(end));
+    }
+    if (::ftruncate(to, static_cast<off_t>(size)) != 0) {
+        return systemError(errno);
+    }
+    return size;
 }
 
 Result<std::string> readToEnd(int fd, std::size_t maxBytes) {

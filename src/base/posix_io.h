@@ -35,7 +35,8 @@ Status writeFull(int fd, std::span<const std::uint8_t> data, const Pump& pump = 
 Status pwriteFull(int fd, std::span<const std::uint8_t> data, std::uint64_t offset);
 
 // Copies the first size bytes of from to the same offsets of to, inside the kernel where it can,
-// with the pump as for readFull. Returns the bytes copied: fewer than size when from ends sooner.
+// with the pump as for readFull. Holes in from stay holes in to, which must start empty and ends
+// size bytes long. Returns the bytes copied: fewer than size when from ends sooner.
 Result<std::uint64_t> copyBytes(int from, int to, std::uint64_t size, const Pump& pump = {});
 
 // Everything from the file position to the end, which may not pass maxBytes (a Limit error).

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirelith::testing {
@@ -118,6 +119,51 @@ TEST(PagedSave, AFileThatShrankAfterLoadingIsNotSavedTorn) {
     EXPECT_EQ(saved.message(), dir.path("out.bmp") + ": the picture's file changed on disk after it was loaded");
     EXPECT_EQ(readBytes(dir.path("out.bmp")), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+// A picture followed by a long hole and a few bytes at the end, as a sparse file holds it: the
+// saved copy keeps the hole instead of filling it with zeros on disk.
+TEST(PagedSave, KeepsTheHolesOfASparseFile) {
+    constexpr std::uint64_t kHoleEnd = std::uint64_t{256} << 20;
+    const std::vector<std::uint8_t> tail = {'e', 'n', 'd'};
+    TempDir dir;
+    writeBytes(dir.path("dense.bmp"), makeBmp24(100, 100, colourAt));
+    writeBytes(dir.path("sparse.bmp"), makeBmp24(100, 100, colourAt));
+    {
+        FileDescriptor fd(::open(dir.path("sparse.bmp").c_str(), O_WRONLY));
+        ASSERT_TRUE(fd.isOpen());
+        ASSERT_TRUE(pwriteFull(fd.get(), tail, kHoleEnd));
+    }
+    Result<Bitmap> dense = loadBmpFile(dir.path("dense.bmp"), {}, LoadMode::Whole);
+    Result<Bitmap> sparse = loadBmpFile(dir.path("sparse.bmp"), {}, LoadMode::Paged);
+    ASSERT_TRUE(dense && sparse) << (dense ? sparse.message() : dense.message());
+    ASSERT_TRUE(holds<PagedFile24>(sparse.value()));
+    for (Bitmap* picture : {&dense.value(), &sparse.value()}) {
+        for (std::int32_t y = 0; y < 100; ++y) {
+            picture->setPixel(0, y, picture->pixel(0, y) ^ 0x010001u);
+        }
+    }
+    ASSERT_TRUE(saveBmpFile(dense.value(), dir.path("dense_out.bmp")));
+    ASSERT_TRUE(saveBmpFile(sparse.value(), dir.path("sparse_out.bmp")));
+
+    const std::vector<std::uint8_t> picture = readBytes(dir.path("dense_out.bmp"));
+    FileDescriptor out(::open(dir.path("sparse_out.bmp").c_str(), O_RDONLY));
+    ASSERT_TRUE(out.isOpen());
+    struct stat st {};
+    ASSERT_EQ(::fstat(out.get(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kHoleEnd + tail.size());
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+    // Whatever lies between the picture and the tail reads as zeros; the rest is compared here.
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    std::vector<std::uint8_t> head(kMiB), end(tail.size());
+    ASSERT_TRUE(preadFull(out.get(), head, 0));
+    ASSERT_TRUE(preadFull(out.get(), end, kHoleEnd));
+    std::vector<std::uint8_t> expected = picture;
+    expected.resize(kMiB, 0);
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(end, tail);
+    const off_t data = ::lseek(out.get(), static_cast<off_t>(kMiB), SEEK_DATA);
+    EXPECT_GE(static_cast<std::uint64_t>(data), kHoleEnd & ~std::uint64_t{0xFFFF});
 }
 
 // The save copies a paged picture's file in 64 MiB steps with the pump between them, so this one

@@ -4,6 +4,7 @@
 #include "bmp/paged_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -80,7 +81,12 @@ Result<bool> writeSpan(const PagedFile& source, int fd, std::uint64_t start, std
 // File systems whose copies share extents, so each block written later is copied on write: there
 // a sequential write of the touched stretch costs less than the scattered pages (measured in
 // bench/hide_floor.md). Elsewhere the copy already wrote every block and the pages go over it.
+std::atomic<PagedSaveRoute> pagedSaveRoute{PagedSaveRoute::ByFileSystem};
+
 bool sharesCopiedExtents(int fd) {
+    if (pagedSaveRoute.load() != PagedSaveRoute::ByFileSystem) {
+        return pagedSaveRoute.load() == PagedSaveRoute::Stretch;
+    }
     constexpr long kXfs = 0x58465342, kBtrfs = 0x9123683e;
     struct statfs fs {};
     return ::fstatfs(fd, &fs) == 0 && (fs.f_type == kXfs || fs.f_type == kBtrfs);
@@ -140,6 +146,10 @@ Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
 }
 
 } // namespace
+
+void setPagedSaveRoute(PagedSaveRoute route) {
+    pagedSaveRoute.store(route);
+}
 
 Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump) {
     if (picture.isNull()) {

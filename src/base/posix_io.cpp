@@ -100,6 +100,18 @@ Result<std::size_t> copyChunk(int from, int to, std::uint64_t at, std::size_t wa
 
 } // namespace
 
+DataRun nextDataRun(int from, std::uint64_t at, std::uint64_t size) {
+    const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: only a hole is left; anything else: no hole support, so copy it all.
+        return errno == ENXIO ? DataRun{size, size} : DataRun{at, size};
+    }
+    const auto start = std::min(static_cast<std::uint64_t>(data), size);
+    const off_t hole = ::lseek(from, data, SEEK_HOLE);
+    const auto end = hole < 0 ? size : std::min(static_cast<std::uint64_t>(hole), size);
+    return {start, std::max(start, end)};
+}
+
 std::string errnoText(int code) {
     return std::generic_category().message(code);
 }
@@ -136,25 +148,47 @@ Status pwriteFull(int fd, std::span<const std::uint8_t> data, std::uint64_t offs
     return wroteAll(written, data.size());
 }
 
-Result<std::uint64_t> copyBytes(int from, int to, std::uint64_t size, const Pump& pump) {
+Result<std::uint64_t> copyRange(int from, int to, std::uint64_t start, std::uint64_t end, const Pump& pump) {
     bool inKernel = true;
     std::vector<std::uint8_t> buffer;
-    std::uint64_t done = 0;
-    while (done < size) {
-        if (done > 0 && pump && !pump()) {
+    std::uint64_t done = start;
+    while (done < end) {
+        if (done > start && pump && !pump()) {
             return cancelledByPump();
         }
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, size - done));
-        Result<std::size_t> copied = copyChunk(from, to, done, want, inKernel, buffer);
+        // Holes are skipped, not written: the copy stays as sparse as the file.
+        const DataRun run = nextDataRun(from, done, end);
+        if (run.start > done) {
+            done = std::min(run.start, done + kCopyStep); // a hole passes in steps too, for the pump
+            continue;
+        }
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, run.end - run.start));
+        Result<std::size_t> copied = copyChunk(from, to, run.start, want, inKernel, buffer);
         if (!copied) {
             return copied.error();
         }
         if (copied.value() == 0) {
-            break;
+            return run.start; // from ended early
         }
-        done += copied.value();
+        done = run.start + copied.value();
     }
-    return done;
+    // A hole at the end is only a length; a file that shrank is not.
+    const off_t length = ::lseek(from, 0, SEEK_END);
+    if (length >= 0 && static_cast<std::uint64_t>(length) < end) {
+        return std::max(start, std::min(done, static_cast<std::uint64_t>(length)));
+    }
+    return end;
+}
+
+Result<std::uint64_t> copyBytes(int from, int to, std::uint64_t size, const Pump& pump) {
+    const Result<std::uint64_t> copied = copyRange(from, to, 0, size, pump);
+    if (!copied || copied.value() < size) {
+        return copied;
+    }
+    if (::ftruncate(to, static_cast<off_t>(size)) != 0) {
+        return systemError(errno);
+    }
+    return size;
 }
 
 Result<std::string> readToEnd(int fd, std::size_t maxBytes) {

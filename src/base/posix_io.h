@@ -35,8 +35,21 @@ Status writeFull(int fd, std::span<const std::uint8_t> data, const Pump& pump = 
 Status pwriteFull(int fd, std::span<const std::uint8_t> data, std::uint64_t offset);
 
 // Copies the first size bytes of from to the same offsets of to, inside the kernel where it can,
-// with the pump as for readFull. Returns the bytes copied: fewer than size when from ends sooner.
+// with the pump as for readFull. Holes in from stay holes in to, which must start empty and ends
+// size bytes long. Returns the bytes copied: fewer than size when from ends sooner.
 Result<std::uint64_t> copyBytes(int from, int to, std::uint64_t size, const Pump& pump = {});
+
+// Copies bytes [start, end) of from as copyBytes does, leaving the length of to alone. Returns
+// where the copy stopped: before end when from ends sooner.
+Result<std::uint64_t> copyRange(int from, int to, std::uint64_t start, std::uint64_t end, const Pump& pump = {});
+
+// A stretch of a file that may hold data, where holes are known; the end is not past a limit.
+struct DataRun {
+    std::uint64_t start;
+    std::uint64_t end;
+};
+// The first such stretch at or after at, within limit; {limit, limit} when only a hole is left.
+DataRun nextDataRun(int fd, std::uint64_t at, std::uint64_t limit);
 
 // Everything from the file position to the end, which may not pass maxBytes (a Limit error).
 Result<std::string> readToEnd(int fd, std::size_t maxBytes);

@@ -12,4 +12,14 @@ namespace mirelith {
 // is intact and no temporary is left.
 Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump = {});
 
+// How a paged picture's touched pages reach the copy of its file.
+enum class PagedSaveRoute {
+    ByFileSystem, // Stretch on XFS and btrfs, Pages elsewhere
+    Stretch,      // the touched stretch written front to back, the rest copied
+    Pages,        // the whole file copied, the touched pages written over it
+};
+
+// ByFileSystem unless a test picks one, to run both on any file system.
+void setPagedSaveRoute(PagedSaveRoute route);
+
 } // namespace mirelith

@@ -12,10 +12,25 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirelith::testing {
 namespace {
+
+// Runs a save by each route, whatever file system the test folder is on.
+constexpr PagedSaveRoute kRoutes[] = {PagedSaveRoute::Stretch, PagedSaveRoute::Pages};
+
+struct RouteForTest {
+    explicit RouteForTest(PagedSaveRoute route) { setPagedSaveRoute(route); }
+    ~RouteForTest() { setPagedSaveRoute(PagedSaveRoute::ByFileSystem); }
+    RouteForTest(const RouteForTest&) = delete;
+    RouteForTest& operator=(const RouteForTest&) = delete;
+};
+
+const char* routeName(PagedSaveRoute route) {
+    return route == PagedSaveRoute::Stretch ? "stretch" : "pages";
+}
 
 ColorRef colourAt(std::int32_t x, std::int32_t y) {
     return makeRgb(static_cast<unsigned>(x * 13 + y), static_cast<unsigned>(y * 7 + 2), static_cast<unsigned>(x ^ y));
@@ -63,8 +78,12 @@ TEST_P(PagedLoad, MatchesAWholeLoadPixelForPixelAndByteForByte) {
     }
     EXPECT_EQ(pixelsOf(paged.value()), pixelsOf(whole.value()));
     ASSERT_TRUE(saveBmpFile(whole.value(), dir.path("whole.bmp")));
-    ASSERT_TRUE(saveBmpFile(paged.value(), dir.path("paged.bmp")));
-    EXPECT_EQ(readBytes(dir.path("paged.bmp")), readBytes(dir.path("whole.bmp")));
+    for (const PagedSaveRoute route : kRoutes) {
+        SCOPED_TRACE(routeName(route));
+        const RouteForTest chosen(route);
+        ASSERT_TRUE(saveBmpFile(paged.value(), dir.path("paged.bmp")));
+        EXPECT_EQ(readBytes(dir.path("paged.bmp")), readBytes(dir.path("whole.bmp")));
+    }
     EXPECT_EQ(paged->encode(), readBytes(dir.path("whole.bmp")));
 }
 
@@ -147,17 +166,83 @@ TEST(PagedSave, AFileThatShrankAfterLoadingIsNotSavedTorn) {
     ASSERT_TRUE(paged);
     paged->setPixel(0, 0, 0);
     ASSERT_EQ(::truncate(dir.path("in.bmp").c_str(), 1000), 0);
-    const Status saved = saveBmpFile(paged.value(), dir.path("out.bmp"));
-    ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.message(), dir.path("out.bmp") + ": the picture's file changed on disk after it was loaded");
-    EXPECT_EQ(readBytes(dir.path("out.bmp")), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+    for (const PagedSaveRoute route : kRoutes) {
+        SCOPED_TRACE(routeName(route));
+        const RouteForTest chosen(route);
+        const Status saved = saveBmpFile(paged.value(), dir.path("out.bmp"));
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.message(), dir.path("out.bmp") + ": the picture's file changed on disk after it was loaded");
+        EXPECT_EQ(readBytes(dir.path("out.bmp")), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+    }
 }
+
+// A picture with a hole inside, followed by a long hole and a few bytes at the end: the saved copy
+// keeps the holes instead of filling them with zeros on disk, and has the touched pixels in them.
+class PagedSaveRoutes : public ::testing::TestWithParam<PagedSaveRoute> {
+protected:
+    const RouteForTest chosen{GetParam()};
+};
+
+TEST_P(PagedSaveRoutes, KeepsTheHolesOfASparseFile) {
+    constexpr std::uint64_t kHoleEnd = std::uint64_t{256} << 20;
+    const std::vector<std::uint8_t> tail = {'e', 'n', 'd'};
+    TempDir dir;
+    writeBytes(dir.path("dense.bmp"), makeBmp24(100, 100, colourAt));
+    writeBytes(dir.path("sparse.bmp"), makeBmp24(100, 100, colourAt));
+    // Some rows in the middle are a hole as well, zeros in the dense file.
+    constexpr off_t kInnerHole = 4096, kInnerHoleLength = 4 * 4096;
+    {
+        FileDescriptor fd(::open(dir.path("dense.bmp").c_str(), O_WRONLY));
+        ASSERT_TRUE(fd.isOpen());
+        ASSERT_TRUE(pwriteFull(fd.get(), std::vector<std::uint8_t>(kInnerHoleLength, 0), kInnerHole));
+    }
+    {
+        FileDescriptor fd(::open(dir.path("sparse.bmp").c_str(), O_WRONLY));
+        ASSERT_TRUE(fd.isOpen());
+        ASSERT_EQ(::fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, kInnerHole, kInnerHoleLength), 0);
+        ASSERT_TRUE(pwriteFull(fd.get(), tail, kHoleEnd));
+    }
+    Result<Bitmap> dense = loadBmpFile(dir.path("dense.bmp"), {}, LoadMode::Whole);
+    Result<Bitmap> sparse = loadBmpFile(dir.path("sparse.bmp"), {}, LoadMode::Paged);
+    ASSERT_TRUE(dense && sparse) << (dense ? sparse.message() : dense.message());
+    ASSERT_TRUE(holds<PagedFile24>(sparse.value()));
+    for (Bitmap* picture : {&dense.value(), &sparse.value()}) {
+        for (std::int32_t y = 0; y < 100; ++y) {
+            picture->setPixel(0, y, picture->pixel(0, y) ^ 0x010001u);
+        }
+    }
+    ASSERT_TRUE(saveBmpFile(dense.value(), dir.path("dense_out.bmp")));
+    ASSERT_TRUE(saveBmpFile(sparse.value(), dir.path("sparse_out.bmp")));
+
+    const std::vector<std::uint8_t> picture = readBytes(dir.path("dense_out.bmp"));
+    FileDescriptor out(::open(dir.path("sparse_out.bmp").c_str(), O_RDONLY));
+    ASSERT_TRUE(out.isOpen());
+    struct stat st {};
+    ASSERT_EQ(::fstat(out.get(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kHoleEnd + tail.size());
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+    // Whatever lies between the picture and the tail reads as zeros; the rest is compared here.
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    std::vector<std::uint8_t> head(kMiB), end(tail.size());
+    ASSERT_TRUE(preadFull(out.get(), head, 0));
+    ASSERT_TRUE(preadFull(out.get(), end, kHoleEnd));
+    std::vector<std::uint8_t> expected = picture;
+    expected.resize(kMiB, 0);
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(end, tail);
+    const off_t data = ::lseek(out.get(), static_cast<off_t>(kMiB), SEEK_DATA);
+    EXPECT_GE(static_cast<std::uint64_t>(data), kHoleEnd & ~std::uint64_t{0xFFFF});
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, PagedSaveRoutes, ::testing::ValuesIn(kRoutes),
+                         [](const auto& info) { return std::string(routeName(info.param)); });
 
 // The save copies a paged picture's file in 64 MiB steps with the pump between them, so this one
 // is a little larger than a step: a header with no pixel bytes written, the rest a hole.
-class PagedSaveOfAChangedFile : public ::testing::Test {
+class PagedSaveOfAChangedFile : public ::testing::TestWithParam<PagedSaveRoute> {
 protected:
+    const RouteForTest chosen{GetParam()};
     static constexpr std::int32_t kWidth = 4096;
     static constexpr std::int32_t kHeight = 5462;
     static constexpr std::uint64_t kFileSize = 54 + std::uint64_t{kWidth} * 3 * kHeight;
@@ -204,7 +289,7 @@ protected:
 };
 
 // Refused before the copy starts: a pump that would stop it is never asked.
-TEST_F(PagedSaveOfAChangedFile, ChangedBeforeTheSaveIsRefusedUncopied) {
+TEST_P(PagedSaveOfAChangedFile, ChangedBeforeTheSaveIsRefusedUncopied) {
     change();
     int pumps = 0;
     expectRefused(saveBmpFile(picture, target, [&] {
@@ -215,7 +300,7 @@ TEST_F(PagedSaveOfAChangedFile, ChangedBeforeTheSaveIsRefusedUncopied) {
 }
 
 // The pump runs between copy steps, after some of the file is in the new one.
-TEST_F(PagedSaveOfAChangedFile, ChangedDuringTheCopyIsRefused) {
+TEST_P(PagedSaveOfAChangedFile, ChangedDuringTheCopyIsRefused) {
     int pumps = 0;
     expectRefused(saveBmpFile(picture, target, [&] {
         if (pumps++ == 0) {
@@ -225,6 +310,9 @@ TEST_F(PagedSaveOfAChangedFile, ChangedDuringTheCopyIsRefused) {
     }));
     EXPECT_GE(pumps, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, PagedSaveOfAChangedFile, ::testing::ValuesIn(kRoutes),
+                         [](const auto& info) { return std::string(routeName(info.param)); });
 
 } // namespace
 } // namespace mirelith::testing

@@ -15,19 +15,6 @@ Error tooLong(std::size_t maxBytes) {
     return Error{"more than " + std::to_string(maxBytes) + " bytes", ErrorKind::Limit};
 }
 
-// One read(2), again when a signal interrupts it; 0 at the end.
-Result<std::size_t> readOnce(int fd, char* into, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, into, size);
-        if (n >= 0) {
-            return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-            return systemError(errno);
-        }
-    }
-}
-
 } // namespace
 
 Result<std::string> readAtMost(int fd, std::size_t maxBytes) {
@@ -42,10 +29,10 @@ Result<std::string> readAtMost(int fd, std::size_t maxBytes) {
 
 Result<std::string> readFirstLine(int fd, std::size_t maxBytes) {
     std::string line;
-    char buffer[512];
+    std::uint8_t buffer[512];
     for (;;) {
         const std::size_t want = std::min(sizeof buffer, maxBytes + 1 - line.size());
-        Result<std::size_t> got = readOnce(fd, buffer, want);
+        Result<std::size_t> got = readSome(fd, std::span(buffer, want));
         if (!got) {
             return got.error();
         }
@@ -53,8 +40,9 @@ Result<std::string> readFirstLine(int fd, std::size_t maxBytes) {
             return line;
         }
         const void* feed = std::memchr(buffer, '\n', got.value());
-        const std::size_t take = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - buffer) : got.value();
-        line.append(buffer, take);
+        const std::size_t take =
+            feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - buffer) : got.value();
+        line.append(reinterpret_cast<const char*>(buffer), take);
         if (line.size() > maxBytes) {
             return tooLong(maxBytes);
         }

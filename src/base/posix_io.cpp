@@ -120,6 +120,14 @@ Error systemError(int code) {
     return Error{errnoText(code), ErrorKind::Io};
 }
 
+Result<std::size_t> readSome(int fd, std::span<std::uint8_t> into) {
+    const ssize_t n = untilNotInterrupted([&] { return ::read(fd, into.data(), into.size()); });
+    if (n < 0) {
+        return systemError(errno);
+    }
+    return static_cast<std::size_t>(n);
+}
+
 Result<std::size_t> readFull(int fd, std::span<std::uint8_t> into, const Pump& pump) {
     return inPumpedChunks(into.size(), pump, [&](std::size_t at, std::size_t length) {
         return transferAll(

@@ -24,6 +24,9 @@ std::string errnoText(int code);
 // An Io error whose reason is that text; pathError names the file.
 Error systemError(int code);
 
+// One read from the file position, again when a signal interrupts it: what came, 0 at the end.
+// For input that must not wait for more than is there, such as a line typed at a terminal.
+Result<std::size_t> readSome(int fd, std::span<std::uint8_t> into);
 // Reads from the file position until into is full or the file ends, and returns how many bytes
 // came. The pump runs between chunks; returning false stops the read with a Cancelled error.
 Result<std::size_t> readFull(int fd, std::span<std::uint8_t> into, const Pump& pump = {});

@@ -264,9 +264,15 @@ ChildResult runProgram(const std::string& program, const std::vector<std::string
         if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) {
             giveUp("chdir");
         }
+        // Opened before root is dropped, so a build inside a folder only root may enter (as
+        // mktemp -d makes) still runs as nobody.
+        const int binary = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        if (binary < 0) {
+            giveUp("open");
+        }
         applySetup(setup);
         redirectOutput(setup);
-        ::execv(program.c_str(), argv.data());
+        ::fexecve(binary, argv.data(), environ);
         giveUp("exec");
     }
     ::close(in[0]);

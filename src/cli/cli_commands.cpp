@@ -9,7 +9,10 @@
 #include "cipher/text_case.h"
 #include "cli/cli_host.h"
 #include "cli/cli_inputs.h"
+#include "cli/cli_passphrase.h"
+#include "seal/sealing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mirelith::cli {
@@ -35,6 +38,17 @@ int failure(const Streams& io, const std::string& why) {
     return kFailed;
 }
 
+// A passphrase that cannot be had: a usage error when --passphrase has no terminal to ask on.
+int passphraseFailure(const Streams& io, const Error& error) {
+    return error.kind == ErrorKind::Usage ? usageError(io, error.message) : failure(io, error.message);
+}
+
+// Every text that does not open says the same, whatever the reason, and prints nothing else.
+int unsealFailure(const Streams& io, const Error& error) {
+    const bool textRefused = error.kind == ErrorKind::Format || error.kind == ErrorKind::Limit;
+    return failure(io, textRefused ? std::string(seal::kWrongPassphrase) : error.message);
+}
+
 int exitFor(CommandOutcome outcome) {
     return outcome == CommandOutcome::Completed ? kDone : kFailed;
 }
@@ -49,25 +63,71 @@ Status hideOutputApart(const CliOptions& options, std::FILE* in) {
         return Status::ok();
     }
     std::vector<std::string> inputs = options.operands;
-    if (options.keyFile) {
-        inputs.push_back(*options.keyFile);
+    for (const std::optional<std::string>& file : {options.keyFile, options.passphraseFile}) {
+        if (file) {
+            inputs.push_back(*file);
+        }
     }
     return checkOutputIsNoInput(hideOutput(options), inputs, in);
+}
+
+// The text sealed under the passphrase; an empty text stays empty, for Hide to refuse.
+int sealedHideText(const CliOptions& options, const Streams& io, std::string& text) {
+    Result<std::string> plain = readSealText(options.operands[1], io.in);
+    if (!plain) {
+        return failure(io, plain.message());
+    }
+    if (plain->empty()) {
+        text.clear();
+        return kDone;
+    }
+    Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
+    if (!passphrase) {
+        return passphraseFailure(io, passphrase.error());
+    }
+    Result<std::string> sealed = seal::seal(plain.value(), passphrase.value());
+    if (!sealed) {
+        return failure(io, sealed.message());
+    }
+    text = std::move(sealed).value();
+    return kDone;
 }
 
 int hide(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
     const std::string& image = options.operands[0];
     const std::string output = hideOutput(options);
+    CliHost window(io.out, io.err);
+    WindowState state;
+    state.strImagePath = image;
+    if (usesPassphrase(options)) {
+        // A sealed text is carried exactly: upper-casing it would break it.
+        if (int status = sealedHideText(options, io, window.plaintext); status != kDone) {
+            return status;
+        }
+        state.strPayload = window.plaintext;
+        return exitFor(runHide(state, window, output));
+    }
     Result<std::string> text = readHideText(options.operands[1], io.in);
     if (!text) {
         return failure(io, text.message());
     }
-    CliHost window(io.out, io.err);
-    WindowState state;
-    state.strImagePath = image;
     window.plaintext = text.value();
     state.strPayload = key ? EncryptMessage(text.value(), BuildKeyAlphabet(*key)) : toUpperAscii(text.value());
     return exitFor(runHide(state, window, output));
+}
+
+// Unseals text and prints its bytes, or says only that it does not open.
+int unsealAndPrint(const CliOptions& options, const std::string& text, const Streams& io) {
+    Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Open);
+    if (!passphrase) {
+        return passphraseFailure(io, passphrase.error());
+    }
+    Result<seal::SecretBytes> plain = seal::unseal(text, passphrase.value());
+    if (!plain) {
+        return unsealFailure(io, plain.error());
+    }
+    io.out.write(plain->view());
+    return kDone;
 }
 
 int reveal(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
@@ -75,6 +135,9 @@ int reveal(const CliOptions& options, const std::optional<std::string>& key, con
     WindowState state;
     state.strCipherPath = options.operands[0];
     const CommandOutcome outcome = runReveal(state, window);
+    if (outcome == CommandOutcome::Completed && usesPassphrase(options)) {
+        return unsealAndPrint(options, window.ciphertext, io);
+    }
     if (outcome == CommandOutcome::Completed) {
         io.out.write(key ? DecryptMessage(window.ciphertext, BuildKeyAlphabet(*key)) : window.ciphertext);
     }
@@ -91,9 +154,62 @@ int transform(const CliOptions& options, const std::optional<std::string>& key, 
     return kDone;
 }
 
+int sealCommand(const CliOptions& options, const Streams& io) {
+    const std::string path = options.operands.empty() ? "-" : options.operands[0];
+    Result<std::string> text = readSealText(path, io.in);
+    if (!text) {
+        return failure(io, text.message());
+    }
+    Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
+    if (!passphrase) {
+        return passphraseFailure(io, passphrase.error());
+    }
+    Result<std::string> sealed = seal::seal(text.value(), passphrase.value());
+    if (!sealed) {
+        return failure(io, sealed.message());
+    }
+    io.out.write(sealed.value() + "\n");
+    return kDone;
+}
+
+int unsealCommand(const CliOptions& options, const Streams& io) {
+    Result<std::string> text = readSealedText(options.operands.empty() ? "-" : options.operands[0], io.in);
+    if (!text) {
+        return failure(io, text.message());
+    }
+    return unsealAndPrint(options, text.value(), io);
+}
+
+// Enough pixels for the carrier header and the start of a sealed text, whatever the picture's
+// height: they run down the first column, or across the first columns of a short picture.
+constexpr std::int32_t kSealedPrefixPixels = static_cast<std::int32_t>(
+    (8 * (carrier::kHeaderChars + seal::kLimitsPrefixChars) + carrier::kSlotsPerPixel - 1) / carrier::kSlotsPerPixel);
+
+// ", sealed (3 passes over 256 MiB)" for a message that begins like a sealed text; nothing else.
+std::string sealNote(const Bitmap& bitmap, std::int32_t length) {
+    BitBuffer bits{};
+    const int prefixChars = std::min<int>(length, static_cast<int>(seal::kLimitsPrefixChars));
+    readCarrierSlots(bitmap, bitmap.width(), bitmap.height(), bits, 8 * (carrier::kHeaderChars + prefixChars));
+    const std::string prefix = decodeChars(bits, carrier::kHeaderChars, prefixChars);
+    if (!seal::hasSealTag(prefix)) {
+        return {};
+    }
+    const std::optional<seal::Limits> limits = seal::limitsOfPrefix(prefix);
+    if (!limits) {
+        return ", sealed";
+    }
+    if (Status fits = seal::checkLimits(*limits, seal::kMostLimits); !fits) {
+        return ", sealed, but asking for " + seal::describeLimits(*limits) + " to open, more than the " +
+               seal::describeLimits(seal::kMostLimits) + " allowed";
+    }
+    return ", sealed (" + seal::describeLimits(*limits) + ")";
+}
+
 int info(const CliOptions& options, const Streams& io) {
-    // Beyond the header only the pixels of a carrier header are read, whatever the picture.
-    Result<Bitmap> picture = loadBmpFile(options.operands[0], {}, LoadMode::Paged, kCarrierHeaderCorner);
+    // Beyond the header only the pixels of a carrier header and the start of its message are read,
+    // whatever the picture.
+    Result<Bitmap> picture =
+        loadBmpFile(options.operands[0], {}, LoadMode::Paged, Corner{kSealedPrefixPixels, kSealedPrefixPixels});
     if (!picture) {
         return failure(io, picture.message());
     }
@@ -110,7 +226,7 @@ int info(const CliOptions& options, const Streams& io) {
     } else if (!messageLengthInRange(*length)) {
         io.out.print("message: header with a length out of range (%d)\n", *length);
     } else {
-        io.out.print("message: %d characters\n", *length);
+        io.out.print("message: %d characters%s\n", *length, sealNote(bitmap, *length).c_str());
     }
     return kDone;
 }
@@ -150,6 +266,12 @@ int runCli(const CliOptions& options, std::FILE* in, Output& out, Output& err) {
     }
     if (options.command == "info") {
         return info(options, io);
+    }
+    if (options.command == "seal") {
+        return sealCommand(options, io);
+    }
+    if (options.command == "unseal") {
+        return unsealCommand(options, io);
     }
     return transform(options, key.value(), io, options.command == "encrypt");
 }

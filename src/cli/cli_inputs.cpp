@@ -4,6 +4,7 @@
 #include "base/cp1252.h"
 #include "base/posix_io.h"
 #include "carrier/carrier_format.h"
+#include "seal/sealed_format.h"
 
 #include <sys/stat.h>
 
@@ -54,6 +55,38 @@ std::optional<struct stat> statOf(const std::string& path, std::FILE* in) {
 Result<std::string> readHideText(const std::string& path, std::FILE* in) {
     const std::size_t bound = carrier::kMaxMessageChars + 1;
     return readFrom(path, in, [&](int fd) { return readAtMost(fd, bound); });
+}
+
+Result<std::string> readSealText(const std::string& path, std::FILE* in) {
+    Result<std::string> text = readFrom(path, in, [](int fd) { return readAtMost(fd, seal::kMaxPlainBytes + 1); });
+    if (text && text->size() > seal::kMaxPlainBytes) {
+        return pathError(sourceName(path),
+                         "longer than " + std::to_string(seal::kMaxPlainBytes) +
+                             " bytes, the most a sealed message holds",
+                         ErrorKind::Limit);
+    }
+    return text;
+}
+
+Result<std::string> readSealedText(const std::string& path, std::FILE* in) {
+    Result<std::string> text = readFrom(path, in, [](int fd) { return readAtMost(fd, seal::kMaxSealedChars + 3); });
+    if (!text) {
+        return text;
+    }
+    std::string& sealed = text.value();
+    if (!sealed.empty() && sealed.back() == '\n') {
+        sealed.pop_back();
+        if (!sealed.empty() && sealed.back() == '\r') {
+            sealed.pop_back();
+        }
+    }
+    if (sealed.size() > seal::kMaxSealedChars) {
+        return pathError(sourceName(path),
+                         "longer than " + std::to_string(seal::kMaxSealedChars) +
+                             " characters, so not a sealed message",
+                         ErrorKind::Limit);
+    }
+    return text;
 }
 
 Result<std::string> readFilterText(const std::string& path, std::FILE* in) {

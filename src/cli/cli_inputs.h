@@ -22,6 +22,13 @@ inline constexpr std::size_t kMaxKeyLine = 4096;
 // Hide refuses a longer text as "TEXT FILE TO LARGE" in its own order of checks.
 Result<std::string> readHideText(const std::string& path, std::FILE* in);
 
+// The text that seal or hide seals: at most seal::kMaxPlainBytes bytes, or refused.
+Result<std::string> readSealText(const std::string& path, std::FILE* in);
+
+// The sealed text that unseal opens, without one line end after it; longer than a sealed text
+// can be is refused.
+Result<std::string> readSealedText(const std::string& path, std::FILE* in);
+
 // The text of encrypt and decrypt, refused past kMaxFilterText.
 Result<std::string> readFilterText(const std::string& path, std::FILE* in);
 

@@ -37,6 +37,13 @@ void Output::print(const char* format, ...) {
     }
 }
 
+void Output::flush() {
+    errno = 0;
+    if (file_ != nullptr && std::fflush(file_) != 0) {
+        keepFirst(errno);
+    }
+}
+
 Status Output::close() {
     if (file_ != nullptr) {
         errno = 0;

@@ -19,6 +19,8 @@ public:
 
     void write(std::string_view bytes);
     [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
+    // Sends what is buffered, so a prompt shows before the program waits for an answer.
+    void flush();
     // Flushes and closes the stream; the first failure of any write, the flush or the close, as
     // "<name>: <reason>". Nothing is written after it.
     Status close();

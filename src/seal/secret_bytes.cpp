@@ -75,4 +75,8 @@ void SecretBytes::release() {
     capacity_ = 0;
 }
 
+bool sameBytes(const SecretBytes& a, const SecretBytes& b) {
+    return a.size() == b.size() && (a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 } // namespace mirelith::seal

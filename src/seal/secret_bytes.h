@@ -44,4 +44,7 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Whether a and b hold the same bytes, in a time that does not depend on where they differ.
+bool sameBytes(const SecretBytes& a, const SecretBytes& b);
+
 } // namespace mirelith::seal

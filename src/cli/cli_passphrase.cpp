@@ -1,0 +1,113 @@
+#include "cli/cli_passphrase.h"
+
+#include "base/bounded_read.h"
+#include "base/posix_io.h"
+#include "cli/terminal_echo.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace mirelith::cli {
+namespace {
+
+constexpr const char* kStandardInput = "standard input";
+
+// The first line of fd, read straight into locked memory without the line end.
+Result<seal::SecretBytes> readLine(int fd) {
+    Result<seal::SecretBytes> line = seal::SecretBytes::allocate(kMaxPassphrase + 1);
+    if (!line) {
+        return line.error();
+    }
+    std::size_t have = 0;
+    while (have < line->capacity()) {
+        Result<std::size_t> got = readSome(fd, std::span(line->data() + have, line->capacity() - have));
+        if (!got) {
+            return got.error();
+        }
+        std::uint8_t* const end = line->data() + have + got.value();
+        std::uint8_t* const newline = std::find(line->data() + have, end, std::uint8_t{'\n'});
+        have = static_cast<std::size_t>(newline - line->data());
+        if (newline != end || got.value() == 0) {
+            line->resize(have);
+            if (have > 0 && line->data()[have - 1] == '\r') {
+                line->resize(have - 1);
+            }
+            return line;
+        }
+    }
+    return Error{"the first line is longer than " + std::to_string(kMaxPassphrase) + " bytes", ErrorKind::Limit};
+}
+
+Result<seal::SecretBytes> fromFile(const std::string& path, std::FILE* in) {
+    const std::string source = path == "-" ? kStandardInput : path;
+    FileDescriptor opened;
+    int fd = ::fileno(in);
+    if (path != "-") {
+        Result<FileDescriptor> file = openForReading(path);
+        if (!file) {
+            return file.error();
+        }
+        opened = std::move(file).value();
+        fd = opened.get();
+    }
+    Result<seal::SecretBytes> line = readLine(fd);
+    if (!line) {
+        return pathError(source, line.error());
+    }
+    if (line->empty()) {
+        return pathError(source, "the passphrase (the first line) is empty", ErrorKind::Other);
+    }
+    return line;
+}
+
+Result<seal::SecretBytes> ask(int fd, Output& err, const char* prompt) {
+    // Echo goes off before the prompt shows, so nothing typed after it is ever echoed.
+    Result<TerminalEcho> quiet = TerminalEcho::turnOff(fd);
+    if (!quiet) {
+        return pathError("the terminal", quiet.error());
+    }
+    err.write(prompt);
+    err.flush();
+    Result<seal::SecretBytes> line = readLine(fd);
+    quiet->restore();
+    if (!line) {
+        return pathError("the terminal", line.error());
+    }
+    if (line->empty()) {
+        return Error{"the passphrase is empty", ErrorKind::Other};
+    }
+    return line;
+}
+
+Result<seal::SecretBytes> fromTerminal(std::FILE* in, Output& err, PassphraseUse use) {
+    const int fd = ::fileno(in);
+    if (::isatty(fd) == 0) {
+        return Error{"--passphrase asks on a terminal, and standard input is not one: give --passphrase-file FILE",
+                     ErrorKind::Usage};
+    }
+    Result<seal::SecretBytes> first = ask(fd, err, "Passphrase: ");
+    if (!first || use == PassphraseUse::Open) {
+        return first;
+    }
+    Result<seal::SecretBytes> again = ask(fd, err, "Passphrase again: ");
+    if (!again) {
+        return again.error();
+    }
+    if (!seal::sameBytes(first.value(), again.value())) {
+        return Error{"the two passphrases differ", ErrorKind::Other};
+    }
+    return first;
+}
+
+} // namespace
+
+Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use) {
+    if (options.passphraseFile) {
+        return fromFile(*options.passphraseFile, in);
+    }
+    return fromTerminal(in, err, use);
+}
+
+} // namespace mirelith::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/result.h"
+#include "cli/cli_options.h"
+#include "cli/cli_output.h"
+#include "seal/secret_bytes.h"
+
+#include <cstddef>
+#include <cstdio>
+
+// Passphrases come from a file's first line or from the terminal, straight into locked memory:
+// never from the command line, where every user could read them.
+namespace mirelith::cli {
+
+// The longest passphrase line.
+inline constexpr std::size_t kMaxPassphrase = 4096;
+
+// Whether the passphrase will be typed twice, to catch a slip before it seals.
+enum class PassphraseUse { Open, Seal };
+
+// The passphrase of --passphrase-file (first line, "-" for in) or of --passphrase (asked on the
+// terminal that in is, echo off, on err's stream). A trailing carriage return is dropped; an
+// empty passphrase is refused.
+Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use);
+
+} // namespace mirelith::cli

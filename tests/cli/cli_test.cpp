@@ -129,8 +129,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 TEST_F(CliTest, HelpShowsEveryCommandWithAnExample) {
     ChildResult help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* example : {"mirelith-cli hide sea.bmp", "mirelith-cli reveal seab.bmp", "mirelith-cli encrypt",
-                                "mirelith-cli decrypt", "mirelith-cli info", "process list"}) {
+    for (const char* example :
+         {"mirelith-cli hide sea.bmp", "mirelith-cli reveal seab.bmp", "mirelith-cli encrypt", "mirelith-cli decrypt",
+          "mirelith-cli info", "mirelith-cli seal", "mirelith-cli unseal", "process list", "--passphrase-file FILE"}) {
         EXPECT_NE(help.out.find(example), std::string::npos) << example;
     }
     EXPECT_EQ(cli({"--version"}).out, "mirelith-cli 1.2\n");

@@ -7,6 +7,17 @@
 #include <filesystem>
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRELITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRELITH_ASAN 1
+#endif
+#endif
+#ifndef MIRELITH_ASAN
+#define MIRELITH_ASAN 0
+#endif
+
 namespace mirelith {
 namespace {
 
@@ -173,6 +184,27 @@ TEST_F(CliSealTest, RefusalsSayWhyAndWriteNothing) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path("seab.bmp")));
+}
+
+TEST_F(CliSealTest, TooLittleMemoryForTheKeyIsSaidAsSuch) {
+#if MIRELITH_ASAN
+    GTEST_SKIP() << "the address sanitizer's own mappings do not fit such limits";
+#endif
+    text("note.txt", "x");
+    ChildResult made = cli({"seal", "note.txt", "--passphrase-file", "pass.txt"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    text("sealed.txt", made.out);
+    testing::ChildSetup small;
+    small.addressSpaceLimit = rlim_t{160} << 20;
+    for (const char* command : {"seal", "unseal"}) {
+        SCOPED_TRACE(command);
+        const std::string input = command == std::string("seal") ? "note.txt" : "sealed.txt";
+        ChildResult result =
+            testing::runProgram(MIRELITH_CLI, {command, input, "--passphrase-file", "pass.txt"}, {}, dir.root(), small);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "mirelith-cli: no memory for the key derivation (3 passes over 256 MiB)\n");
+        EXPECT_EQ(result.out, "");
+    }
 }
 
 TEST_F(CliSealTest, PassphraseUsageErrorsExitWithTwo) {

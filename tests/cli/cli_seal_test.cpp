@@ -1,5 +1,7 @@
+#include "carrier/carrier_format.h"
 #include "carrier_fixtures.h"
 #include "child_process.h"
+#include "seal/sealed_format.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,38 @@ TEST_F(CliSealTest, HideSealsAndRevealGivesTheExactBytesBack) {
     EXPECT_EQ(revealed.err, "");
     EXPECT_EQ(cli({"info", "seab.bmp"}).out, "width: 64\nheight: 48\nbits per pixel: 24\ncapacity: 993 characters\n"
                                              "message: 993 characters, sealed (3 passes over 256 MiB)\n");
+}
+
+TEST_F(CliSealTest, InfoTellsASealedMessageByTheStartOfItsText) {
+    seal::SealedParts parts;
+    parts.box.assign(20, 0x55);
+    parts.limits = seal::Limits{2, 10};
+    const std::string cheap = seal::formatSealed(parts);
+    parts.limits = seal::Limits{3, 21};
+    const std::string dear = seal::formatSealed(parts);
+    struct Case {
+        std::string message;
+        std::string told;
+    };
+    const Case cases[] = {
+        {cheap, ", sealed (2 passes over 1 MiB)"},
+        {dear, ", sealed, but asking for 3 passes over 2 GiB to open, more than the 10 passes over 1 GiB allowed"},
+        {"mls1:", ", sealed"},
+        {"mls1:" + std::string(30, '*'), ", sealed"},
+        {"MLS1:" + cheap.substr(5), ""},
+        {"mls", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const int length = static_cast<int>(c.message.size());
+        const std::vector<std::uint8_t> file =
+            testing::referenceCipherFile(original, carrierHeader(length) + c.message);
+        std::ofstream(dir.path("x.bmp"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        const std::string out = cli({"info", "x.bmp"}).out;
+        EXPECT_EQ(out.substr(out.find("message: ")),
+                  "message: " + std::to_string(length) + " characters" + c.told + "\n");
+    }
 }
 
 TEST_F(CliSealTest, AWrongPassphraseOrAChangedBitPrintsNothing) {

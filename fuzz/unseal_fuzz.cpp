@@ -1,6 +1,7 @@
-// Any passphrase and text: unseal refuses with a Format or Limit error and a message, or opens
-// only a text in the sealed form, whose one encoding is the text itself and which seals again to
-// the same text. The ceiling is Argon2id's least, so no input costs more than an 8 KiB derivation.
+// Any passphrase and text: unseal refuses an empty passphrase as Usage and anything else with a Format
+// or Limit error and a message, or opens only a text in the sealed form, whose one encoding is the text
+// itself and which seals again to the same text. The ceiling is Argon2id's least, so no input costs
+// more than an 8 KiB derivation.
 #include "fuzz_check.h"
 #include "seal/sealed_format.h"
 #include "seal/sealing.h"

@@ -99,6 +99,10 @@ Result<SealedParts> parseSealed(std::string_view text) {
     if (!hasSealTag(text)) {
         return malformed("it does not begin with \"" + std::string(kSealTag) + "\"");
     }
+    // Nothing longer comes from a carrier, so nothing longer is worth a key derivation.
+    if (text.size() > kMaxSealedChars) {
+        return malformed("it is longer than " + std::to_string(kMaxSealedChars) + " characters");
+    }
     const std::optional<std::vector<std::uint8_t>> bytes = fromBase64(text.substr(kSealTag.size()));
     if (!bytes) {
         return malformed("what follows its tag is not unpadded base64");

@@ -196,6 +196,7 @@ TEST(SealingTest, MalformedTextsAreRefusedWithAMessage) {
         "mls1:" + body.substr(0, base64Chars(kOverheadBytes - 1)),
         "mls1:A",
         std::string("mls1:\0", 6) + body,
+        sealed(allByteValues(kMaxPlainBytes)) + "AAAA",
     };
     for (const std::string& text : cases) {
         Result<SecretBytes> opened = unseal(text, secret("passphrase"));

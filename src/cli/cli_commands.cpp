@@ -111,6 +111,12 @@ int hide(const CliOptions& options, const std::optional<std::string>& key, const
     if (!text) {
         return failure(io, text.message());
     }
+    // A text seal printed goes in as a sealed hide puts it: exactly, as upper-casing would break it.
+    if (std::optional<std::string> sealed = key ? std::nullopt : asSealedText(text.value())) {
+        window.plaintext = *sealed;
+        state.strPayload = *sealed;
+        return exitFor(runHide(state, window, output));
+    }
     window.plaintext = text.value();
     state.strPayload = key ? EncryptMessage(text.value(), BuildKeyAlphabet(*key)) : toUpperAscii(text.value());
     return exitFor(runHide(state, window, output));

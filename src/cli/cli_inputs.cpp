@@ -73,20 +73,32 @@ Result<std::string> readSealedText(const std::string& path, std::FILE* in) {
     if (!text) {
         return text;
     }
-    std::string& sealed = text.value();
-    if (!sealed.empty() && sealed.back() == '\n') {
-        sealed.pop_back();
-        if (!sealed.empty() && sealed.back() == '\r') {
-            sealed.pop_back();
-        }
-    }
+    std::string sealed = withoutLineEnd(std::move(text).value());
     if (sealed.size() > seal::kMaxSealedChars) {
         return pathError(sourceName(path),
                          "longer than " + std::to_string(seal::kMaxSealedChars) +
                              " characters, so not a sealed message",
                          ErrorKind::Limit);
     }
+    return sealed;
+}
+
+std::string withoutLineEnd(std::string text) {
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+    }
     return text;
+}
+
+std::optional<std::string> asSealedText(const std::string& text) {
+    std::string sealed = withoutLineEnd(text);
+    if (!seal::parseSealed(sealed)) {
+        return std::nullopt;
+    }
+    return sealed;
 }
 
 Result<std::string> readFilterText(const std::string& path, std::FILE* in) {

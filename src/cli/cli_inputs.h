@@ -29,6 +29,12 @@ Result<std::string> readSealText(const std::string& path, std::FILE* in);
 // can be is refused.
 Result<std::string> readSealedText(const std::string& path, std::FILE* in);
 
+// text without one line end after it (LF or CR LF).
+std::string withoutLineEnd(std::string text);
+
+// text as a sealed text, when it is one as seal prints it: the exact form, one line end allowed.
+std::optional<std::string> asSealedText(const std::string& text);
+
 // The text of encrypt and decrypt, refused past kMaxFilterText.
 Result<std::string> readFilterText(const std::string& path, std::FILE* in);
 

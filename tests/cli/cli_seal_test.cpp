@@ -168,6 +168,27 @@ TEST_F(CliSealTest, SealAndUnsealAloneRoundTripThroughFilesAndPipes) {
     EXPECT_EQ(cli({"unseal", "--passphrase-file", "pass.txt"}, again.out).out, everyByteValue(300));
 }
 
+TEST_F(CliSealTest, HideCarriesWhatSealPrintedExactly) {
+    text("note.bin", everyByteValue());
+    ChildResult sealed = cli({"seal", "note.bin", "--passphrase-file", "pass.txt"});
+    ASSERT_EQ(sealed.exitCode, 0) << sealed.err;
+    text("sealed.txt", sealed.out);
+    ChildResult hidden = cli({"hide", "sea.bmp", "sealed.txt"});
+    ASSERT_EQ(hidden.exitCode, 0) << hidden.err;
+    EXPECT_EQ(carried("seab.bmp") + "\n", sealed.out) << "not upper-cased, the line end left out";
+    EXPECT_EQ(cli({"reveal", "seab.bmp", "--passphrase-file", "pass.txt"}).out, everyByteValue());
+
+    // Only the exact form: anything else is an ordinary text, upper-cased as ever.
+    for (const std::string& almost : {std::string("mls1:abc"), sealed.out.substr(0, 40) + "\n"}) {
+        ASSERT_EQ(cli({"hide", "sea.bmp", "-", "--output", "o.bmp"}, almost).exitCode, 0);
+        std::string upper = almost;
+        for (char& c : upper) {
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        }
+        EXPECT_EQ(carried("o.bmp"), upper);
+    }
+}
+
 TEST_F(CliSealTest, RefusalsSayWhyAndWriteNothing) {
     struct Case {
         const char* name;

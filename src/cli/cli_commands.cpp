@@ -71,55 +71,59 @@ Status hideOutputApart(const CliOptions& options, std::FILE* in) {
     return checkOutputIsNoInput(hideOutput(options), inputs, in);
 }
 
-// The text sealed under the passphrase; an empty text stays empty, for Hide to refuse.
-int sealedHideText(const CliOptions& options, const Streams& io, std::string& text) {
-    Result<std::string> plain = readSealText(options.operands[1], io.in);
-    if (!plain) {
-        return failure(io, plain.message());
-    }
-    if (plain->empty()) {
-        text.clear();
-        return kDone;
-    }
+// plain sealed under the passphrase the options give, into sealed.
+int sealUnderPassphrase(const CliOptions& options, const std::string& plain, const Streams& io, std::string& sealed) {
     Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
     if (!passphrase) {
         return passphraseFailure(io, passphrase.error());
     }
-    Result<std::string> sealed = seal::seal(plain.value(), passphrase.value());
-    if (!sealed) {
-        return failure(io, sealed.message());
+    Result<std::string> text = seal::seal(plain, passphrase.value());
+    if (!text) {
+        return failure(io, text.message());
     }
-    text = std::move(sealed).value();
+    sealed = std::move(text).value();
     return kDone;
 }
 
-int hide(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
-    const std::string& image = options.operands[0];
-    const std::string output = hideOutput(options);
-    CliHost window(io.out, io.err);
-    WindowState state;
-    state.strImagePath = image;
+// Hide's plaintext box and payload. A sealed text, made here or as seal printed it, goes in
+// exactly: upper-casing would break it. An empty text stays empty, for Hide to refuse.
+int hideTexts(const CliOptions& options, const std::optional<std::string>& key, const Streams& io,
+              std::string& plaintext, std::string& payload) {
     if (usesPassphrase(options)) {
-        // A sealed text is carried exactly: upper-casing it would break it.
-        if (int status = sealedHideText(options, io, window.plaintext); status != kDone) {
-            return status;
+        Result<std::string> plain = readSealText(options.operands[1], io.in);
+        if (!plain) {
+            return failure(io, plain.message());
         }
-        state.strPayload = window.plaintext;
-        return exitFor(runHide(state, window, output));
+        if (!plain->empty()) {
+            if (int status = sealUnderPassphrase(options, plain.value(), io, plaintext); status != kDone) {
+                return status;
+            }
+        }
+        payload = plaintext;
+        return kDone;
     }
     Result<std::string> text = readHideText(options.operands[1], io.in);
     if (!text) {
         return failure(io, text.message());
     }
-    // A text seal printed goes in as a sealed hide puts it: exactly, as upper-casing would break it.
     if (std::optional<std::string> sealed = key ? std::nullopt : asSealedText(text.value())) {
-        window.plaintext = *sealed;
-        state.strPayload = *sealed;
-        return exitFor(runHide(state, window, output));
+        plaintext = *sealed;
+        payload = *sealed;
+        return kDone;
     }
-    window.plaintext = text.value();
-    state.strPayload = key ? EncryptMessage(text.value(), BuildKeyAlphabet(*key)) : toUpperAscii(text.value());
-    return exitFor(runHide(state, window, output));
+    plaintext = text.value();
+    payload = key ? EncryptMessage(text.value(), BuildKeyAlphabet(*key)) : toUpperAscii(text.value());
+    return kDone;
+}
+
+int hide(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
+    CliHost window(io.out, io.err);
+    WindowState state;
+    state.strImagePath = options.operands[0];
+    if (int status = hideTexts(options, key, io, window.plaintext, state.strPayload); status != kDone) {
+        return status;
+    }
+    return exitFor(runHide(state, window, hideOutput(options)));
 }
 
 // Unseals text and prints its bytes, or says only that it does not open.
@@ -161,20 +165,15 @@ int transform(const CliOptions& options, const std::optional<std::string>& key, 
 }
 
 int sealCommand(const CliOptions& options, const Streams& io) {
-    const std::string path = options.operands.empty() ? "-" : options.operands[0];
-    Result<std::string> text = readSealText(path, io.in);
+    Result<std::string> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
     if (!text) {
         return failure(io, text.message());
     }
-    Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
-    if (!passphrase) {
-        return passphraseFailure(io, passphrase.error());
+    std::string sealed;
+    if (int status = sealUnderPassphrase(options, text.value(), io, sealed); status != kDone) {
+        return status;
     }
-    Result<std::string> sealed = seal::seal(text.value(), passphrase.value());
-    if (!sealed) {
-        return failure(io, sealed.message());
-    }
-    io.out.write(sealed.value() + "\n");
+    io.out.write(sealed + "\n");
     return kDone;
 }
 

@@ -11,27 +11,6 @@
 namespace mirelith::cli {
 namespace {
 
-constexpr const char* kStandardInput = "standard input";
-
-std::string sourceName(const std::string& path) {
-    return path == "-" ? kStandardInput : path;
-}
-
-// Runs read on the descriptor of path, or of in for "-"; errors name the source.
-template <typename Read> Result<std::string> readFrom(const std::string& path, std::FILE* in, Read read) {
-    if (path != "-") {
-        Result<FileDescriptor> fd = openForReading(path);
-        if (!fd) {
-            return fd.error();
-        }
-        Result<std::string> bytes = read(fd->get());
-        return bytes ? bytes : pathError(path, bytes.error());
-    }
-    // Nothing has read the stream before, so its descriptor is where its bytes start.
-    Result<std::string> bytes = read(::fileno(in));
-    return bytes ? bytes : pathError(kStandardInput, bytes.error());
-}
-
 Result<std::string> keyFromUtf8(const std::string& source, const std::string& key) {
     Result<std::string> converted = utf8ToCp1252(key);
     if (!converted) {
@@ -52,13 +31,17 @@ std::optional<struct stat> statOf(const std::string& path, std::FILE* in) {
 
 } // namespace
 
+std::string sourceName(const std::string& path) {
+    return path == "-" ? kStandardInput : path;
+}
+
 Result<std::string> readHideText(const std::string& path, std::FILE* in) {
     const std::size_t bound = carrier::kMaxMessageChars + 1;
-    return readFrom(path, in, [&](int fd) { return readAtMost(fd, bound); });
+    return readInput(path, in, [&](int fd) { return readAtMost(fd, bound); });
 }
 
 Result<std::string> readSealText(const std::string& path, std::FILE* in) {
-    Result<std::string> text = readFrom(path, in, [](int fd) { return readAtMost(fd, seal::kMaxPlainBytes + 1); });
+    Result<std::string> text = readInput(path, in, [](int fd) { return readAtMost(fd, seal::kMaxPlainBytes + 1); });
     if (text && text->size() > seal::kMaxPlainBytes) {
         return pathError(sourceName(path),
                          "longer than " + std::to_string(seal::kMaxPlainBytes) +
@@ -69,7 +52,7 @@ Result<std::string> readSealText(const std::string& path, std::FILE* in) {
 }
 
 Result<std::string> readSealedText(const std::string& path, std::FILE* in) {
-    Result<std::string> text = readFrom(path, in, [](int fd) { return readAtMost(fd, seal::kMaxSealedChars + 3); });
+    Result<std::string> text = readInput(path, in, [](int fd) { return readAtMost(fd, seal::kMaxSealedChars + 3); });
     if (!text) {
         return text;
     }
@@ -102,7 +85,7 @@ std::optional<std::string> asSealedText(const std::string& text) {
 }
 
 Result<std::string> readFilterText(const std::string& path, std::FILE* in) {
-    Result<std::string> text = readFrom(path, in, [](int fd) { return readToEnd(fd, kMaxFilterText); });
+    Result<std::string> text = readInput(path, in, [](int fd) { return readToEnd(fd, kMaxFilterText); });
     if (!text && text.kind() == ErrorKind::Limit) {
         return pathError(sourceName(path), "longer than 1 MiB, the most encrypt and decrypt take", ErrorKind::Limit);
     }
@@ -121,7 +104,7 @@ Result<std::optional<std::string>> readKey(const CliOptions& options, std::FILE*
         return std::optional<std::string>();
     }
     const std::string source = sourceName(*options.keyFile);
-    Result<std::string> line = readFrom(*options.keyFile, in, [](int fd) { return readFirstLine(fd, kMaxKeyLine); });
+    Result<std::string> line = readInput(*options.keyFile, in, [](int fd) { return readFirstLine(fd, kMaxKeyLine); });
     if (!line) {
         if (line.kind() == ErrorKind::Limit) {
             return pathError(source, "the first line is longer than " + std::to_string(kMaxKeyLine) + " bytes",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/bounded_read.h"
 #include "base/result.h"
 #include "cli/cli_options.h"
 
@@ -12,6 +13,26 @@
 // The command line's inputs, each read no further than the command can use: a pipe, a device or
 // a huge file costs no more than a short text.
 namespace mirelith::cli {
+
+inline constexpr const char* kStandardInput = "standard input";
+
+// "standard input" for "-", else path: what errors about an input name.
+std::string sourceName(const std::string& path);
+
+// Runs read on the descriptor of path, or of in for "-"; errors name the source.
+template <typename Read> auto readInput(const std::string& path, std::FILE* in, Read read) -> decltype(read(0)) {
+    if (path != "-") {
+        Result<FileDescriptor> fd = openForReading(path);
+        if (!fd) {
+            return fd.error();
+        }
+        auto bytes = read(fd->get());
+        return bytes ? std::move(bytes) : decltype(read(0))(pathError(path, bytes.error()));
+    }
+    // Nothing has read the stream before, so its descriptor is where its bytes start.
+    auto bytes = read(::fileno(in));
+    return bytes ? std::move(bytes) : decltype(read(0))(pathError(kStandardInput, bytes.error()));
+}
 
 // The longest text encrypt and decrypt take: 1 MiB.
 inline constexpr std::size_t kMaxFilterText = std::size_t{1} << 20;

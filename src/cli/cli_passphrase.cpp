@@ -1,7 +1,7 @@
 #include "cli/cli_passphrase.h"
 
-#include "base/bounded_read.h"
 #include "base/posix_io.h"
+#include "cli/cli_inputs.h"
 #include "cli/terminal_echo.h"
 
 #include <unistd.h>
@@ -11,8 +11,6 @@
 
 namespace mirelith::cli {
 namespace {
-
-constexpr const char* kStandardInput = "standard input";
 
 // The first line of fd, read straight into locked memory without the line end.
 Result<seal::SecretBytes> readLine(int fd) {
@@ -41,23 +39,9 @@ Result<seal::SecretBytes> readLine(int fd) {
 }
 
 Result<seal::SecretBytes> fromFile(const std::string& path, std::FILE* in) {
-    const std::string source = path == "-" ? kStandardInput : path;
-    FileDescriptor opened;
-    int fd = ::fileno(in);
-    if (path != "-") {
-        Result<FileDescriptor> file = openForReading(path);
-        if (!file) {
-            return file.error();
-        }
-        opened = std::move(file).value();
-        fd = opened.get();
-    }
-    Result<seal::SecretBytes> line = readLine(fd);
-    if (!line) {
-        return pathError(source, line.error());
-    }
-    if (line->empty()) {
-        return pathError(source, "the passphrase (the first line) is empty", ErrorKind::Other);
+    Result<seal::SecretBytes> line = readInput(path, in, readLine);
+    if (line && line->empty()) {
+        return pathError(sourceName(path), "the passphrase (the first line) is empty", ErrorKind::Other);
     }
     return line;
 }

@@ -4,8 +4,6 @@
 
 #include <sodium.h>
 
-#include <cerrno>
-
 namespace mirelith::seal {
 namespace {
 
@@ -29,7 +27,6 @@ Result<SecretBytes> deriveKey(const SecretBytes& passphrase, const std::array<st
         return key.error();
     }
     key->resize(kKeyBytes);
-    errno = 0;
     if (crypto_pwhash(key->data(), kKeyBytes, reinterpret_cast<const char*>(passphrase.data()), passphrase.size(),
                       salt.data(), limits.passes, static_cast<std::size_t>(memoryBytes(limits)),
                       crypto_pwhash_ALG_ARGON2ID13) != 0) {

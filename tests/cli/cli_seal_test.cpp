@@ -1,6 +1,7 @@
 #include "carrier/carrier_format.h"
 #include "carrier_fixtures.h"
 #include "child_process.h"
+#include "sanitizers.h"
 #include "seal/sealed_format.h"
 #include "temp_dir.h"
 
@@ -8,17 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRELITH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRELITH_ASAN 1
-#endif
-#endif
-#ifndef MIRELITH_ASAN
-#define MIRELITH_ASAN 0
-#endif
 
 namespace mirelith {
 namespace {

@@ -5,6 +5,7 @@
 #include "bmp/bmp_reader.h"
 #include "bmp_builder.h"
 #include "child_process.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-// The address sanitizer maps terabytes for itself: a process under it cannot start in 64 MiB.
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRELITH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRELITH_ASAN 1
-#endif
-#endif
-#ifndef MIRELITH_ASAN
-#define MIRELITH_ASAN 0
-#endif
 
 namespace mirelith::testing {
 namespace {

@@ -2,7 +2,11 @@
 #define _GNU_SOURCE
 #include <errno.h>
 int linkat(int a, const char* b, int c, const char* d, int e) {
-    (void)a; (void)b; (void)c; (void)d; (void)e;
+    (void)a;
+    (void)b;
+    (void)c;
+    (void)d;
+    (void)e;
     errno = EPERM;
     return -1;
 }

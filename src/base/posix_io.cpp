@@ -1,5 +1,4 @@
 #include "base/posix_io.h"
-#include "base/file_descriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -215,18 +214,6 @@ Result<std::string> readToEnd(int fd, std::size_t maxBytes) {
             return bytes;
         }
     }
-}
-
-Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        return pathError(path, systemError(errno));
-    }
-    Result<std::string> bytes = readToEnd(fd.get(), maxBytes);
-    if (!bytes) {
-        return pathError(path, bytes.error());
-    }
-    return bytes;
 }
 
 } // namespace mirelith

@@ -99,15 +99,15 @@ Result<std::size_t> copyChunk(int from, int to, std::uint64_t at, std::size_t wa
 
 } // namespace
 
-DataRun nextDataRun(int from, std::uint64_t at, std::uint64_t size) {
-    const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+DataRun nextDataRun(int fd, std::uint64_t at, std::uint64_t limit) {
+    const off_t data = ::lseek(fd, static_cast<off_t>(at), SEEK_DATA);
     if (data < 0) {
         // ENXIO: only a hole is left; anything else: no hole support, so copy it all.
-        return errno == ENXIO ? DataRun{size, size} : DataRun{at, size};
+        return errno == ENXIO ? DataRun{limit, limit} : DataRun{at, limit};
     }
-    const auto start = std::min(static_cast<std::uint64_t>(data), size);
-    const off_t hole = ::lseek(from, data, SEEK_HOLE);
-    const auto end = hole < 0 ? size : std::min(static_cast<std::uint64_t>(hole), size);
+    const auto start = std::min(static_cast<std::uint64_t>(data), limit);
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    const auto end = hole < 0 ? limit : std::min(static_cast<std::uint64_t>(hole), limit);
     return {start, std::max(start, end)};
 }
 

@@ -1,12 +1,11 @@
 #include "base/bounded_read.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mirelith {
 namespace {
@@ -27,29 +26,32 @@ Result<std::string> readAtMost(int fd, std::size_t maxBytes) {
     return bytes;
 }
 
-Result<std::string> readFirstLine(int fd, std::size_t maxBytes) {
-    std::string line;
-    std::uint8_t buffer[512];
-    for (;;) {
-        const std::size_t want = std::min(sizeof buffer, maxBytes + 1 - line.size());
-        Result<std::size_t> got = readSome(fd, std::span(buffer, want));
+Result<std::size_t> readFirstLineInto(int fd, std::span<std::uint8_t> into) {
+    std::size_t have = 0;
+    while (have < into.size()) {
+        Result<std::size_t> got = readSome(fd, into.subspan(have));
         if (!got) {
             return got.error();
         }
-        if (got.value() == 0) {
-            return line;
-        }
-        const void* feed = std::memchr(buffer, '\n', got.value());
-        const std::size_t take =
-            feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - buffer) : got.value();
-        line.append(reinterpret_cast<const char*>(buffer), take);
-        if (line.size() > maxBytes) {
-            return tooLong(maxBytes);
-        }
-        if (feed) {
-            return line;
+        const auto fresh = into.subspan(have, got.value());
+        const auto feed = std::find(fresh.begin(), fresh.end(), std::uint8_t{'\n'});
+        have += static_cast<std::size_t>(feed - fresh.begin());
+        if (feed != fresh.end() || got.value() == 0) {
+            return have;
         }
     }
+    return Error{"the first line is longer than " + std::to_string(into.size() - 1) + " bytes", ErrorKind::Limit};
+}
+
+Result<std::string> readFirstLine(int fd, std::size_t maxBytes) {
+    std::string line(maxBytes + 1, '\0');
+    Result<std::size_t> length =
+        readFirstLineInto(fd, std::span(reinterpret_cast<std::uint8_t*>(line.data()), line.size()));
+    if (!length) {
+        return length.error();
+    }
+    line.resize(length.value());
+    return line;
 }
 
 Result<FileDescriptor> openForReading(const std::string& path) {
@@ -61,30 +63,15 @@ Result<FileDescriptor> openForReading(const std::string& path) {
 }
 
 Result<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
-    // Without O_NONBLOCK, opening a FIFO waits until something opens its other end.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.isOpen()) {
-        return pathError(path, systemError(errno));
+    Result<RegularFile> file = openRegularFile(path);
+    if (!file) {
+        return file.error();
     }
-    struct stat about {};
-    if (::fstat(fd.get(), &about) != 0) {
-        return pathError(path, systemError(errno));
-    }
-    if (S_ISDIR(about.st_mode)) {
-        return pathError(path, systemError(EISDIR));
-    }
-    if (!S_ISREG(about.st_mode)) {
-        return pathError(path, "not a regular file", ErrorKind::Other);
-    }
-    if (static_cast<std::uint64_t>(about.st_size) > maxBytes) {
+    if (static_cast<std::uint64_t>(file->about.st_size) > maxBytes) {
         return pathError(path, tooLong(maxBytes));
     }
-    // Local file systems ignore O_NONBLOCK on regular files; a FUSE one may act on it.
-    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
-        return pathError(path, systemError(errno));
-    }
     // A file that grows after the fstat still stops at the bound.
-    Result<std::string> bytes = readToEnd(fd.get(), maxBytes);
+    Result<std::string> bytes = readToEnd(file->fd.get(), maxBytes);
     if (!bytes) {
         return pathError(path, bytes.error());
     }

@@ -4,6 +4,8 @@
 #include "base/result.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 // Reads that stop at a bound, for inputs whose size nothing else limits: a pipe, a device or a
@@ -14,9 +16,16 @@ namespace mirelith {
 // bytes asks for n + 1 to learn that there were more.
 Result<std::string> readAtMost(int fd, std::size_t maxBytes);
 
-// The bytes before the first line feed, or all of them when none comes. Reads at most
-// maxBytes + 1 bytes, one read at a time so a line typed at a terminal ends the wait; a longer
-// line is refused (a Limit error).
+// The first line of fd read into the start of into, and its length: the bytes before the first
+// line feed, or all of them when none comes. into holds the longest line taken and one byte
+// more, for its line feed or for the byte that shows it is longer; bytes after the line feed
+// may follow it there. Reads one read at a time, so a line typed at a terminal ends the wait,
+// and never past into: the line is held nowhere else, for one that must stay in locked memory.
+// A longer line is refused: "the first line is longer than <into.size() - 1> bytes", a Limit
+// error.
+Result<std::size_t> readFirstLineInto(int fd, std::span<std::uint8_t> into);
+
+// The same, for a line of at most maxBytes held in a string.
 Result<std::string> readFirstLine(int fd, std::size_t maxBytes);
 
 // path opened for reading; errors read "<path>: <reason>".

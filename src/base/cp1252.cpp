@@ -64,6 +64,14 @@ std::string codePoint(char32_t character) {
     return text;
 }
 
+// "\"<character>\" (U+XXXX) is not in Windows-1252". Appended in order: GCC 12 at -O3 sees
+// an overlap (-Wrestrict) that is not there in a literal + std::string.
+Error notInCodePage(std::string_view utf8, char32_t character) {
+    std::string message = "\"";
+    message.append(utf8).append("\" (").append(codePoint(character)).append(") is not in Windows-1252");
+    return Error{std::move(message), ErrorKind::Format};
+}
+
 } // namespace
 
 char16_t cp1252ToUnicode(unsigned char code) {
@@ -95,9 +103,7 @@ Result<std::string> utf8ToCp1252(std::string_view utf8) {
         }
         const std::optional<unsigned char> code = unicodeToCp1252(decoded->character);
         if (!code) {
-            return Error{"\"" + std::string(utf8.substr(at, decoded->length)) + "\" (" + codePoint(decoded->character) +
-                             ") is not in Windows-1252",
-                         ErrorKind::Format};
+            return notInCodePage(utf8.substr(at, decoded->length), decoded->character);
         }
         bytes.push_back(static_cast<char>(*code));
         at += decoded->length;

@@ -1,5 +1,4 @@
 #include "base/posix_io.h"
-#include "base/file_descriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,15 +99,15 @@ Result<std::size_t> copyChunk(int from, int to, std::uint64_t at, std::size_t wa
 
 } // namespace
 
-DataRun nextDataRun(int from, std::uint64_t at, std::uint64_t size) {
-    const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+DataRun nextDataRun(int fd, std::uint64_t at, std::uint64_t limit) {
+    const off_t data = ::lseek(fd, static_cast<off_t>(at), SEEK_DATA);
     if (data < 0) {
         // ENXIO: only a hole is left; anything else: no hole support, so copy it all.
-        return errno == ENXIO ? DataRun{size, size} : DataRun{at, size};
+        return errno == ENXIO ? DataRun{limit, limit} : DataRun{at, limit};
     }
-    const auto start = std::min(static_cast<std::uint64_t>(data), size);
-    const off_t hole = ::lseek(from, data, SEEK_HOLE);
-    const auto end = hole < 0 ? size : std::min(static_cast<std::uint64_t>(hole), size);
+    const auto start = std::min(static_cast<std::uint64_t>(data), limit);
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    const auto end = hole < 0 ? limit : std::min(static_cast<std::uint64_t>(hole), limit);
     return {start, std::max(start, end)};
 }
 
@@ -215,18 +214,6 @@ Result<std::string> readToEnd(int fd, std::size_t maxBytes) {
             return bytes;
         }
     }
-}
-
-Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        return pathError(path, systemError(errno));
-    }
-    Result<std::string> bytes = readToEnd(fd.get(), maxBytes);
-    if (!bytes) {
-        return pathError(path, bytes.error());
-    }
-    return bytes;
 }
 
 } // namespace mirelith

@@ -56,7 +56,5 @@ DataRun nextDataRun(int fd, std::uint64_t at, std::uint64_t limit);
 
 // Everything from the file position to the end, which may not pass maxBytes (a Limit error).
 Result<std::string> readToEnd(int fd, std::size_t maxBytes);
-// Every byte of the file at path, as readToEnd reads it; errors read "<path>: <reason>".
-Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes);
 
 } // namespace mirelith

@@ -21,8 +21,11 @@ constexpr std::string_view kMark = ".mirelith-";
 // A name near the 255-byte limit leaves no room for the rest.
 constexpr std::size_t kMaxBaseInName = 200;
 
+// Appended in order, as in cp1252.cpp, so GCC 12 at -O3 sees no overlap in a literal + std::string.
 std::string prefixFor(const std::string& base) {
-    return "." + base.substr(0, kMaxBaseInName) + std::string(kMark);
+    std::string prefix = ".";
+    prefix.append(base, 0, kMaxBaseInName).append(kMark);
+    return prefix;
 }
 
 bool isLetter(char c) {

@@ -40,8 +40,8 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 // Reads and checks the file and info headers, the masks and the palette's extent. Errors are
 // prefixed by name.
 Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::string_view name);
-// The same for a file of fileSize bytes of which prefix holds the start (at least its headers).
-Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> prefix, std::uint64_t fileSize, std::string_view name);
+// The same for a file of fileSize bytes of which file holds only the start (at least its headers).
+Result<BmpLayout> parseBmpHeader(std::span<const std::uint8_t> file, std::uint64_t fileSize, std::string_view name);
 
 inline std::uint16_t readU16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));

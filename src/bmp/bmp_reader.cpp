@@ -1,6 +1,7 @@
 #include "bmp/bmp_reader.h"
 #include "base/file_descriptor.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
 #include "bmp/bmp_header.h"
 #include "bmp/bmp_pixels.h"
 #include "bmp/bmp_rle.h"
@@ -8,14 +9,11 @@
 #include "bmp/paged_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mirelith {
 namespace {
@@ -61,36 +59,13 @@ Result<Bitmap> decodeColours(ByteSource& file, std::span<const std::uint8_t> hea
                               std::move(colours).value());
 }
 
-// The picture file at path, open for reading, with what fstat said of it. It is opened without
-// waiting, so a FIFO or a device cannot hold the program up, and refused unless it is a regular
-// file; its reads then block as usual.
-Result<FileDescriptor> openPicture(const std::string& path, struct stat& st) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.isOpen()) {
-        const int code = errno;
-        // A socket cannot be opened at all; say what it is rather than ENXIO's text.
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            return pathError(path, "not a regular file", ErrorKind::Io);
-        }
-        return pathError(path, systemError(code));
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        return pathError(path, systemError(errno));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return pathError(path, "is a folder", ErrorKind::Io);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return pathError(path, "not a regular file", ErrorKind::Io);
-    }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return pathError(path, systemError(errno));
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+// The picture file at path, open for reading, with what fstat said of it.
+Result<RegularFile> openPicture(const std::string& path) {
+    Result<RegularFile> file = openRegularFile(path);
+    if (file && static_cast<std::uint64_t>(file->about.st_size) > kMaxFileSize) {
         return pathError(path, "file is too large for a BMP picture", ErrorKind::Limit);
     }
-    return fd;
+    return file;
 }
 
 // An uncompressed 24-bit file held as its own bytes, read whole.
@@ -129,12 +104,12 @@ Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name)
 }
 
 Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode, Corner corner) {
-    struct stat st {};
-    Result<FileDescriptor> opened = openPicture(path, st);
+    Result<RegularFile> opened = openPicture(path);
     if (!opened) {
         return opened.error();
     }
-    FileDescriptor& fd = opened.value();
+    FileDescriptor& fd = opened->fd;
+    const struct stat& st = opened->about;
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
     Result<std::size_t> got = preadFull(fd.get(), prefix, 0);

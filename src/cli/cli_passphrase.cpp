@@ -1,13 +1,12 @@
 #include "cli/cli_passphrase.h"
 
-#include "base/posix_io.h"
+#include "base/bounded_read.h"
 #include "cli/cli_inputs.h"
 #include "cli/terminal_echo.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
+#include <span>
 
 namespace mirelith::cli {
 namespace {
@@ -18,24 +17,16 @@ Result<seal::SecretBytes> readLine(int fd) {
     if (!line) {
         return line.error();
     }
-    std::size_t have = 0;
-    while (have < line->capacity()) {
-        Result<std::size_t> got = readSome(fd, std::span(line->data() + have, line->capacity() - have));
-        if (!got) {
-            return got.error();
-        }
-        std::uint8_t* const end = line->data() + have + got.value();
-        std::uint8_t* const newline = std::find(line->data() + have, end, std::uint8_t{'\n'});
-        have = static_cast<std::size_t>(newline - line->data());
-        if (newline != end || got.value() == 0) {
-            line->resize(have);
-            if (have > 0 && line->data()[have - 1] == '\r') {
-                line->resize(have - 1);
-            }
-            return line;
-        }
+    Result<std::size_t> length = readFirstLineInto(fd, std::span(line->data(), line->capacity()));
+    if (!length) {
+        return length.error();
     }
-    return Error{"the first line is longer than " + std::to_string(kMaxPassphrase) + " bytes", ErrorKind::Limit};
+    std::size_t have = length.value();
+    if (have > 0 && line->data()[have - 1] == '\r') {
+        --have;
+    }
+    line->resize(have);
+    return line;
 }
 
 Result<seal::SecretBytes> fromFile(const std::string& path, std::FILE* in) {

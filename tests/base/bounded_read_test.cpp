@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace mirelith::testing {
@@ -79,9 +83,34 @@ TEST(FirstLine, EndsWithTheFileOrRefusesALongerLine) {
             EXPECT_EQ(line.value(), content);
         } else {
             ASSERT_FALSE(line);
+            EXPECT_EQ(line.message(), "the first line is longer than 8 bytes");
             EXPECT_EQ(line.kind(), ErrorKind::Limit);
             EXPECT_EQ(::lseek(fd.get(), 0, SEEK_CUR), 9) << "no more than the bound and one byte read";
         }
+    }
+}
+
+// The passphrase's locked buffer is the only place its line may be read to: nothing is written
+// past the bytes given, whether the line ends in them or not.
+TEST(FirstLine, IntoTheGivenBytesAndNoFurther) {
+    for (const auto& [content, length] :
+         {std::pair<std::string, std::size_t>{"1234\nrest of it", 4}, {"12345678\n", 8}, {"123456789abcdef", 0}}) {
+        SCOPED_TRACE(content);
+        FilledPipe pipe(content);
+        std::array<std::uint8_t, 16> bytes{};
+        bytes.fill('#');
+        const Result<std::size_t> got = readFirstLineInto(pipe.reader(), std::span(bytes).first(9));
+        if (length > 0) {
+            ASSERT_TRUE(got) << got.message();
+            EXPECT_EQ(got.value(), length);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)),
+                      content.substr(0, length));
+        } else {
+            ASSERT_FALSE(got);
+            EXPECT_EQ(got.message(), "the first line is longer than 8 bytes");
+            EXPECT_EQ(got.kind(), ErrorKind::Limit);
+        }
+        EXPECT_EQ(std::string(bytes.begin() + 9, bytes.end()), std::string(7, '#'));
     }
 }
 
@@ -108,16 +137,25 @@ TEST(RegularFile, OnlySmallRegularFilesAreRead) {
     std::filesystem::resize_file(dir.path("huge.txt"), std::uintmax_t{1} << 40);
     ::mkfifo(dir.path("fifo").c_str(), 0600);
     std::filesystem::create_directory(dir.path("folder"));
+    // A socket's name cannot be opened at all: ENXIO, whose text would not say why.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    dir.path("socket").copy(address.sun_path, sizeof address.sun_path - 1);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socketFd); // the name stays behind
     const struct {
         std::string path;
         std::string bytes; // or the reason
         bool read;
+        ErrorKind kind = ErrorKind::Io;
     } cases[] = {
         {dir.path("small.txt"), "hi", true},
         {dir.path("bound.txt"), std::string(1024, 'x'), true},
-        {dir.path("huge.txt"), "more than 1024 bytes", false},
+        {dir.path("huge.txt"), "more than 1024 bytes", false, ErrorKind::Limit},
         {dir.path("fifo"), "not a regular file", false}, // would wait for a writer
         {"/dev/zero", "not a regular file", false},
+        {dir.path("socket"), "not a regular file", false},
         {dir.path("folder"), "Is a directory", false},
         {dir.path("missing"), "No such file or directory", false},
     };
@@ -130,6 +168,7 @@ TEST(RegularFile, OnlySmallRegularFilesAreRead) {
         } else {
             ASSERT_FALSE(got);
             EXPECT_EQ(got.message(), c.path + ": " + c.bytes);
+            EXPECT_EQ(got.kind(), c.kind);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The I/O layer under every file the program touches: whole files come back byte for byte up to
 // the caller's limit, errors name the file, and transfers go on through interrupting signals.
+#include "base/bounded_read.h"
 #include "base/file_descriptor.h"
 #include "base/posix_io.h"
 #include "temp_dir.h"
@@ -47,20 +48,32 @@ protected:
     TempDir dir;
 };
 
-// Sizes around the reader's 64 KiB steps, where an off-by-one would drop or repeat bytes.
+// Sizes around the reader's 64 KiB steps, where an off-by-one would drop or repeat bytes. The
+// window reads a text file with readRegularFile, which also refuses a large one by its size
+// first; the command line reads its inputs to the end of what it opened, a pipe or a file.
 TEST_P(WholeFile, ComesBackByteForByteUpToTheLimit) {
     const WholeFileCase& c = GetParam();
     const std::string path = dir.path("text");
     const std::vector<std::uint8_t> bytes = patterned(c.size);
     writeBytes(path, bytes);
-    const Result<std::string> read = readWholeFile(path, c.limit);
+    const std::string tooLong = "more than " + std::to_string(c.limit) + " bytes";
+
+    const Result<std::string> whole = readRegularFile(path, c.limit);
+    Result<FileDescriptor> opened = openForReading(path);
+    ASSERT_TRUE(opened) << opened.message();
+    const Result<std::string> toEnd = readToEnd(opened->get(), c.limit);
     if (c.fits) {
-        ASSERT_TRUE(read) << read.message();
-        EXPECT_TRUE(read.value() == std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(whole) << whole.message();
+        EXPECT_TRUE(whole.value() == std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(toEnd) << toEnd.message();
+        EXPECT_TRUE(toEnd.value() == std::string(bytes.begin(), bytes.end()));
     } else {
-        ASSERT_FALSE(read);
-        EXPECT_EQ(read.message(), path + ": more than " + std::to_string(c.limit) + " bytes");
-        EXPECT_EQ(read.kind(), ErrorKind::Limit);
+        ASSERT_FALSE(whole);
+        EXPECT_EQ(whole.message(), path + ": " + tooLong);
+        EXPECT_EQ(whole.kind(), ErrorKind::Limit);
+        ASSERT_FALSE(toEnd);
+        EXPECT_EQ(toEnd.message(), tooLong);
+        EXPECT_EQ(toEnd.kind(), ErrorKind::Limit);
     }
 }
 
@@ -87,7 +100,7 @@ TEST(WholeFileErrors, NameThePathAndTheSystemsReason) {
         {dir.path("missing/inside"), "No such file or directory"},
     };
     for (const auto& c : cases) {
-        const Result<std::string> read = readWholeFile(c.path, kAnySize);
+        const Result<std::string> read = readRegularFile(c.path, kAnySize);
         ASSERT_FALSE(read) << c.path;
         EXPECT_EQ(read.message(), c.path + ": " + c.reason);
         EXPECT_EQ(read.kind(), ErrorKind::Io);

@@ -77,7 +77,7 @@ std::string fileHolding(const TempDir& dir, const std::vector<std::uint8_t>& byt
 
 const OpenFailure kOpenFailures[] = {
     {"missing", "No such file or directory", ErrorKind::Io, [](const TempDir& dir) { return dir.path("picture.bmp"); }},
-    {"folder", "is a folder", ErrorKind::Io,
+    {"folder", "Is a directory", ErrorKind::Io,
      [](const TempDir& dir) {
          ::mkdir(dir.path("pictures").c_str(), 0755);
          return dir.path("pictures");

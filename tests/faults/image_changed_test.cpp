@@ -65,7 +65,7 @@ const Change kChanges[] = {
      [](const HideScene& s) { replaceByRename(s.image, textOfSize(s.original.size())); }},
     {"overwritten_by_text", "not a BMP file",
      [](const HideScene& s) { overwriteInPlace(s.image, textOfSize(s.original.size())); }},
-    {"replaced_by_a_folder", "is a folder",
+    {"replaced_by_a_folder", "Is a directory",
      [](const HideScene& s) {
          fs::remove(s.image);
          fs::create_directory(s.image);

@@ -1,20 +1,23 @@
 #pragma once
 
-#include "app/dialogs.h"
-#include "app/window_view.h"
+#include "carrier/command_host.h"
 #include "carrier/command_outcome.h"
-#include "carrier/window_state.h"
+#include "carrier/command_state.h"
+#include "window/dialogs.h"
+#include "window/window_view.h"
 
+#include <functional>
 #include <string>
 
-namespace mirelith::app {
+namespace mirelith {
 
-// The window's steps, one a menu item, button or text change, on the window's state. Knows
-// no widget: the window hands each event over at once.
+// The window's steps, one a menu item, button or text change, on the commands' state. Knows
+// no widget: the window hands each event over at once. Its own steps reach the boxes through
+// view; Hide and Reveal are handed host.
 class WindowController {
 public:
-    WindowController(WindowState& state, WindowView& view, Dialogs& dialogs)
-        : state_(state), view_(view), dialogs_(dialogs) {}
+    WindowController(CommandState& state, WindowView& view, CommandHost& host, Dialogs& dialogs)
+        : state_(state), view_(view), host_(host), dialogs_(dialogs) {}
 
     // Both paths, payload, key alphabet and bit buffer start empty.
     void start();
@@ -30,6 +33,7 @@ public:
     void openCipherPath(const std::string& path);
     void encrypt();
     void decrypt();
+    // Aborted when turned away because another step is under way.
     CommandOutcome hide();
     CommandOutcome reveal();
 
@@ -37,15 +41,20 @@ public:
     bool busy() const { return state_.commandRunning || working_; }
 
 private:
+    // The window's busy rule, for every step but plaintextChanged: while busy() a step does not
+    // start; otherwise it runs with busy() true.
+    void runIfIdle(const std::function<void()>& step);
+
     // The steps after a choice.
     void loadPlaintext(const std::string& path);
     void loadImage(const std::string& path);
     void loadCipher(const std::string& path);
 
-    WindowState& state_;
+    CommandState& state_;
     WindowView& view_;
+    CommandHost& host_;
     Dialogs& dialogs_;
     bool working_ = false;
 };
 
-} // namespace mirelith::app
+} // namespace mirelith

@@ -10,8 +10,8 @@ namespace mirelith {
 
 // "Hide ==>": checks, embeds strPayload in the picture at strImagePath and saves the cipher image
 // at outputPath, or beside the picture under cipherPathFor(strImagePath) when outputPath is empty.
-// intBits is left holding the stream; commandRunning is up while Hide runs, and Hide is turned
-// away (Aborted) when it is up already.
+// Once the checks pass, intBits holds the stream. commandRunning is up while Hide runs, and Hide
+// is turned away (Aborted) when it is up already.
 CommandOutcome runHide(const std::string& strImagePath, const std::string& strPayload, BitBuffer& intBits,
                        bool& commandRunning, CommandHost& host, const std::string& outputPath = {});
 

@@ -37,7 +37,8 @@ public:
     CommandOutcome hide();
     CommandOutcome reveal();
 
-    // Hide, Reveal or a file step is under way, with events let through; others must wait.
+    // A step is under way (Hide, Reveal and the file steps let events through meanwhile); no
+    // other may start.
     bool busy() const { return state_.commandRunning || working_; }
 
 private:

@@ -20,9 +20,9 @@ struct WindowWidgets {
     QWidget* cipherPicture;
 };
 
-// Hide and Reveal's host and the controller's view, on the real widgets: the calls both make
-// (loads, messages, the message boxes' texts) act the same for either. Loads and saves let
-// events through the pump; once the program is ending no message is shown.
+// Hide and Reveal's host and the controller's view, on the real widgets; a call the two share (a
+// load, a message, a text box's text) does the same for either. Loads and saves let events
+// through the pump; once the program is ending no message is shown.
 class QtCommandHost : public CommandHost, public WindowView {
 public:
     QtCommandHost(BoxPictures& pictures, const WindowWidgets& widgets, Dialogs& dialogs, EventPump& pump);

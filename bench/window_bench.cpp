@@ -1,7 +1,7 @@
 // Times the real window, offscreen: open a picture, Hide a message in it, Reveal it, each step
 // until its repaint is done. usage: window_bench IMAGE TEXTFILE   (prints JSON)
-#include "app/dialogs.h"
 #include "app/frm_mirelith.h"
+#include "window/dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +17,7 @@
 namespace {
 
 // Answers file choices in order and notes the messages, so no dialog waits for a person.
-class BenchDialogs : public mirelith::app::Dialogs {
+class BenchDialogs : public mirelith::Dialogs {
 public:
     void showMessage(const std::string& text, const std::string&, mirelith::MessageStyle) override {
         messages.push_back(text);

@@ -4,6 +4,7 @@
 #include "bmp/bmp_reader.h"
 #include "bmp_builder.h"
 #include "carrier/carrier_format.h"
+#include "carrier/command_state.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
 #include "carrier_oracle.h"
@@ -94,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::MemoryHost window;
     window.files["sea.bmp"] = original;
     window.plaintext = c.message;
-    WindowState state;
+    CommandState state;
     state.strImagePath = "sea.bmp";
     state.strPayload = payload;
     const std::string cipherPath = c.ownOutputPath ? "out.bmp" : "seab.bmp";
-    const CommandOutcome hidden = runHide(state, window, c.ownOutputPath ? cipherPath : std::string());
+    const CommandOutcome hidden = runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning,
+                                          window, c.ownOutputPath ? cipherPath : std::string());
     FUZZ_CHECK(window.contextsBalanced());
     FUZZ_CHECK(!state.commandRunning);
     FUZZ_CHECK(window.files.at("sea.bmp") == original);
@@ -147,9 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::MemoryHost reader;
     reader.files["cipher.bmp"] = saved;
-    WindowState revealState;
+    CommandState revealState;
     revealState.strCipherPath = "cipher.bmp";
-    FUZZ_CHECK(runReveal(revealState, reader) == CommandOutcome::Completed);
+    FUZZ_CHECK(runReveal(revealState.strCipherPath, revealState.intBits, revealState.commandRunning, reader) ==
+               CommandOutcome::Completed);
     FUZZ_CHECK(reader.contextsBalanced());
     FUZZ_CHECK(reader.ciphertext == payload);
     return 0;

@@ -2,6 +2,7 @@
 // picture's low bits, never more than 993 characters, and leaves every pixel context closed.
 #include "bmp/bmp_reader.h"
 #include "carrier/carrier_format.h"
+#include "carrier/command_state.h"
 #include "carrier/reveal_command.h"
 #include "carrier_oracle.h"
 #include "fuzz_check.h"
@@ -27,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> input(data, data + size);
     fuzz::MemoryHost window;
     window.files["cipher.bmp"] = input;
-    WindowState state;
+    CommandState state;
     state.strCipherPath = "cipher.bmp";
     state.intBits.fill(1); // left alone only when the file does not load
 
-    const CommandOutcome outcome = runReveal(state, window);
+    const CommandOutcome outcome = runReveal(state.strCipherPath, state.intBits, state.commandRunning, window);
     FUZZ_CHECK(window.contextsBalanced());
     FUZZ_CHECK(!state.commandRunning);
     for (std::int16_t bit : state.intBits) {

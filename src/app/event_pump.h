@@ -8,7 +8,9 @@
 namespace mirelith::app {
 
 // Lets the window answer during long work: handles pending events at most once an interval,
-// and tells the work to stop once the program is ending.
+// and tells the work to stop once the program is ending. The work offers a pump as often as it
+// likes (Hide once a pixel, the BMP file code once a chunk); this is the one place that thins
+// those offers out.
 class EventPump {
 public:
     // Often enough to keep painting smooth, rarely enough to cost nothing next to the work.

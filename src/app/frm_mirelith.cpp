@@ -7,7 +7,7 @@
 #include "app/taskbar_hint.h"
 #include "app/text_box.h"
 #include "app/wait_cursor.h"
-#include "app/window_controller.h"
+#include "window/window_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,10 +123,10 @@ FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent
     createMenus();
     setControlTabOrder();
     dialogs_ = dialogs ? dialogs : ownDialogs_;
-    services_ = std::make_unique<QtCommandHost>(
+    host_ = std::make_unique<QtCommandHost>(
         pictures_, WindowWidgets{keyEdit_, plaintextEdit_, ciphertextEdit_, plaintextPicture_, cipherPicture_},
         *dialogs_, pump_);
-    controller_ = std::make_unique<WindowController>(state_, *services_, *dialogs_);
+    controller_ = std::make_unique<WindowController>(state_, *host_, *host_, *dialogs_);
     connectControls();
     takeFileDrops();
     setWindowTitle(versionCaption());

@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/event_pump.h"
 #include "carrier/box_pictures.h"
-#include "carrier/window_state.h"
+#include "carrier/command_state.h"
 
 #include <QMainWindow>
 
@@ -15,13 +15,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace mirelith {
+class Dialogs;
+class WindowController;
+} // namespace mirelith
+
 namespace mirelith::app {
 
-class Dialogs;
 class PictureBoxWidget;
 class QtDialogs;
 class QtCommandHost;
-class WindowController;
 
 // The main window: key bar, message boxes, the two pictures, Hide and Reveal.
 class FrmMirelith : public QMainWindow {
@@ -31,7 +34,7 @@ public:
     explicit FrmMirelith(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~FrmMirelith() override;
 
-    const WindowState& state() const { return state_; }
+    const CommandState& state() const { return state_; }
     const BoxPictures& pictures() const { return pictures_; }
     EventPump& eventPump() { return pump_; }
 
@@ -60,7 +63,7 @@ private:
     void connectControls();
     void takeFileDrops();
 
-    WindowState state_;
+    CommandState state_;
     BoxPictures pictures_;
     EventPump pump_;
 
@@ -82,7 +85,7 @@ private:
 
     Dialogs* dialogs_ = nullptr;
     bool shownOnce_ = false;
-    std::unique_ptr<QtCommandHost> services_;
+    std::unique_ptr<QtCommandHost> host_;
     std::unique_ptr<WindowController> controller_;
 };
 

@@ -13,7 +13,7 @@ namespace mirelith::app {
 QImage visibleClip(const Bitmap& picture, const QRect& area);
 
 // Shows a picture at its own size from the top left, cut off at the box's edges, on the
-// window's background colour. Painting reads the picture's current pixels.
+// background colour of text areas (white by default). Painting reads the picture's current pixels.
 class PictureBoxWidget : public QWidget {
     Q_OBJECT
 public:

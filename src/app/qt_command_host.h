@@ -1,16 +1,17 @@
 #pragma once
 
-#include "app/dialogs.h"
 #include "app/event_pump.h"
 #include "app/text_box.h"
-#include "app/window_view.h"
 #include "carrier/box_pictures.h"
+#include "carrier/command_host.h"
+#include "window/dialogs.h"
+#include "window/window_view.h"
 
 class QWidget;
 
 namespace mirelith::app {
 
-// The widgets the services reach.
+// The widgets the host reaches.
 struct WindowWidgets {
     QLineEdit* key;
     QPlainTextEdit* plaintext;
@@ -19,9 +20,10 @@ struct WindowWidgets {
     QWidget* cipherPicture;
 };
 
-// The Hide and Reveal services and the text boxes, on the real widgets. Loads and saves let
-// events through the pump; once the program is ending no message is shown.
-class QtCommandHost : public WindowView {
+// Hide and Reveal's host and the controller's view, on the real widgets; a call the two share (a
+// load, a message, a text box's text) does the same for either. Loads and saves let events
+// through the pump; once the program is ending no message is shown.
+class QtCommandHost : public CommandHost, public WindowView {
 public:
     QtCommandHost(BoxPictures& pictures, const WindowWidgets& widgets, Dialogs& dialogs, EventPump& pump);
 

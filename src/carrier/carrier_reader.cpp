@@ -9,22 +9,14 @@ namespace mirelith {
 void readCarrierSlots(const Bitmap& picture, std::int32_t width, std::int32_t height, BitBuffer& bits,
                       std::int64_t slots) {
     // Pixels past the last stored slot cannot change the buffer, so they are not read.
-    slots = std::min({slots, carrierCapacity(width, height), static_cast<std::int64_t>(bits.size())});
-    // The pixels are known up front: ask for all of them before waiting on the first.
-    const std::int64_t pixels = (slots + carrier::kSlotsPerPixel - 1) / carrier::kSlotsPerPixel;
-    for (std::int32_t x = 0; height > 0 && static_cast<std::int64_t>(x) * height < pixels; ++x) {
-        const std::int64_t left = pixels - static_cast<std::int64_t>(x) * height;
-        picture.willReadColumn(x, 0, static_cast<std::int32_t>(std::min<std::int64_t>(left, height)));
-    }
-    std::int64_t k = 0;
-    for (std::int64_t i = 0; k < slots; ++i) {
-        const CarrierPixel at = carrierPixel(i, height);
+    slots = std::min(slots, static_cast<std::int64_t>(bits.size()));
+    walkCarrierSlots(picture, width, height, slots, [&](CarrierPixel at, std::int64_t first, int count) {
         const ColorRef colour = picture.pixel(at.x, at.y);
-        for (int c = 0; c < carrier::kSlotsPerPixel && k < slots; ++c) {
-            bits[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(channelOf(colour, c) & 1u);
-            ++k;
+        for (int c = 0; c < count; ++c) {
+            bits[static_cast<std::size_t>(first + c)] = static_cast<std::int16_t>(channelOf(colour, c) & 1u);
         }
-    }
+        return true;
+    });
 }
 
 std::string decodeChars(const BitBuffer& bits, int firstChar, int count) {

@@ -12,8 +12,8 @@ enum class PictureBox { Plaintext, Cipher };
 // Icon style of a message box; each host shows it in its own way.
 enum class MessageStyle { Error, Warning, Information };
 
-// What the Hide and Reveal commands need of their host. The Qt window, the command-line tool
-// and the tests' recording fake each implement it.
+// What the Hide and Reveal commands need of their host. The Qt window, the command-line tool,
+// the tests' recording fake and the fuzz targets' in-memory host each implement it.
 class CommandHost {
 public:
     virtual ~CommandHost() = default;
@@ -32,7 +32,9 @@ public:
     virtual Status savePictureFile(PictureBox box, const std::string& path) = 0;
 
     virtual void showMessage(const std::string& text, const std::string& title, MessageStyle style) = 0;
-    // Handles pending window events once. False means the program is ending: stop now.
+    // A chance to handle pending window events, taken as often as the work likes (Hide offers
+    // one a pixel): a host with events decides itself how often handling them is worth it.
+    // False means the program is ending: stop now.
     virtual bool pumpEvents() = 0;
 
     // Single-byte texts; a line break is "\r\n".

@@ -3,33 +3,11 @@
 #include "carrier/carrier_slots.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace mirelith {
 namespace {
 
 constexpr const char* kTitle = "HIDE";
-
-// Lets the window answer every few milliseconds of pixel work rather than once per pixel.
-class PumpThrottle {
-public:
-    explicit PumpThrottle(CommandHost& services) : services_(services) {}
-
-    bool pump() {
-        last_ = std::chrono::steady_clock::now();
-        return services_.pumpEvents();
-    }
-    bool maybePump(std::int64_t done) {
-        if (done % 256 != 0 || std::chrono::steady_clock::now() - last_ < std::chrono::milliseconds(4)) {
-            return true;
-        }
-        return pump();
-    }
-
-private:
-    CommandHost& services_;
-    std::chrono::steady_clock::time_point last_{};
-};
 
 void fillStream(BitBuffer& bits, const std::string& payload, int count) {
     bits.fill(0);
@@ -48,110 +26,103 @@ void fillStream(BitBuffer& bits, const std::string& payload, int count) {
 }
 
 // Writes stream bits 0..totalBits-1 into carrier slots 0..totalBits-1. Pixels past the
-// stream would be written back with their own colour, so they are not visited.
-bool embed(Bitmap& picture, const BitmapInfo& info, const BitBuffer& bits, std::int64_t totalBits,
-           PumpThrottle& throttle) {
+// stream would be written back with their own colour, so they are not visited. The host's pump
+// runs before the first pixel and after each one; how often that handles events is the host's
+// to decide. False when the pump said stop.
+bool embed(Bitmap& picture, const BitmapInfo& info, const BitBuffer& bits, std::int64_t totalBits, CommandHost& host) {
     const std::int32_t width = std::min(info.width, picture.width());
     const std::int32_t height = std::min(info.height, picture.height());
-    const std::int64_t pixels =
-        std::min<std::int64_t>(std::int64_t{width} * height, (totalBits + carrier::kSlotsPerPixel - 1) / 3);
-    if (!throttle.pump()) {
+    if (!host.pumpEvents()) {
         return false;
     }
-    std::int64_t k = 0;
-    for (std::int64_t i = 0; i < pixels; ++i) {
-        if (!throttle.maybePump(i)) {
-            return false;
-        }
-        const CarrierPixel at = carrierPixel(i, height);
+    return walkCarrierSlots(picture, width, height, totalBits, [&](CarrierPixel at, std::int64_t first, int count) {
         const ColorRef colour = picture.pixel(at.x, at.y);
         std::uint32_t channel[3] = {channelOf(colour, 0), channelOf(colour, 1), channelOf(colour, 2)};
-        for (std::uint32_t& value : channel) {
-            if (k < totalBits) {
-                value = embedBit(value, bits[static_cast<std::size_t>(k)]);
-                ++k;
-            }
+        for (int c = 0; c < count; ++c) {
+            channel[c] = embedBit(channel[c], bits[static_cast<std::size_t>(first + c)]);
         }
         picture.setPixel(at.x, at.y, makeRgb(channel[0], channel[1], channel[2]));
-    }
-    return true;
+        return host.pumpEvents();
+    });
 }
 
-CommandOutcome refuse(CommandHost& services, const char* text, const char* title, MessageStyle style) {
-    services.showMessage(text, title, style);
+CommandOutcome refuse(CommandHost& host, const char* text, const char* title, MessageStyle style) {
+    host.showMessage(text, title, style);
     return CommandOutcome::Refused;
 }
 
 // A load or save stopped by the pump means the program is ending: there is no one to tell.
-CommandOutcome fail(CommandHost& services, const Status& status) {
+CommandOutcome fail(CommandHost& host, const Status& status) {
     if (status.kind() == ErrorKind::Cancelled) {
         return CommandOutcome::Aborted;
     }
-    services.showMessage(status.message(), kTitle, MessageStyle::Error);
+    host.showMessage(status.message(), kTitle, MessageStyle::Error);
     return CommandOutcome::Failed;
 }
 
-} // namespace
-
-CommandOutcome runHide(WindowState& state, CommandHost& services, const std::string& outputPath) {
-    if (state.commandRunning) {
-        return CommandOutcome::Aborted;
-    }
-    BusyGuard guard(state.commandRunning);
-    const std::string imagePath = state.strImagePath;
+CommandOutcome hide(const std::string& strImagePath, const std::string& strPayload, BitBuffer& intBits,
+                    CommandHost& host, const std::string& outputPath) {
+    // The path as Hide found it: the pump lets through events that might change the field.
+    const std::string imagePath = strImagePath;
     if (imagePath.empty()) {
-        return refuse(services, "Image File Not Selected", kTitle, MessageStyle::Warning);
+        return refuse(host, "Image File Not Selected", kTitle, MessageStyle::Warning);
     }
-    if (Status loaded = services.loadPictureBox(PictureBox::Plaintext, imagePath); !loaded) {
-        return fail(services, loaded);
+    if (Status loaded = host.loadPictureBox(PictureBox::Plaintext, imagePath); !loaded) {
+        return fail(host, loaded);
     }
-    const std::string text = services.plaintextText();
+    const std::string text = host.plaintextText();
     if (text.empty()) {
-        return refuse(services, "Plaintext File Not Selected", kTitle, MessageStyle::Warning);
+        return refuse(host, "Plaintext File Not Selected", kTitle, MessageStyle::Warning);
     }
     const std::int64_t totalBits = streamBits(static_cast<std::int64_t>(text.size()));
     if (totalBits > carrier::kMaxStreamBits) {
-        return refuse(services, "TEXT FILE TO LARGE", kTitle, MessageStyle::Warning);
+        return refuse(host, "TEXT FILE TO LARGE", kTitle, MessageStyle::Warning);
     }
     const int count = static_cast<int>(text.size());
 
-    const BitmapInfo info = services.readBitmapInfo(PictureBox::Plaintext);
-    Bitmap& picture = services.openPixelContext(PictureBox::Plaintext);
+    const BitmapInfo info = host.readBitmapInfo(PictureBox::Plaintext);
+    Bitmap& picture = host.openPixelContext(PictureBox::Plaintext);
     auto closeAndRepaint = [&] {
-        services.closePixelContext(PictureBox::Plaintext);
-        services.repaintPictureBox(PictureBox::Plaintext);
+        host.closePixelContext(PictureBox::Plaintext);
+        host.repaintPictureBox(PictureBox::Plaintext);
     };
     if (info.bitsPerPixel != 24) {
-        refuse(services, "BITMAP NOT 24 BIT", kTitle, MessageStyle::Error);
+        refuse(host, "BITMAP NOT 24 BIT", kTitle, MessageStyle::Error);
         closeAndRepaint();
         return CommandOutcome::Refused;
     }
     if (carrierCapacity(info.width, info.height) < totalBits) {
-        refuse(services, "BITMAP TO SMALL FOR PLAINTEXT", "Hide Error", MessageStyle::Error);
+        refuse(host, "BITMAP TO SMALL FOR PLAINTEXT", "Hide Error", MessageStyle::Error);
         closeAndRepaint();
         return CommandOutcome::Refused;
     }
 
-    fillStream(state.intBits, state.strPayload, count);
-    PumpThrottle throttle(services);
-    if (!embed(picture, info, state.intBits, totalBits, throttle)) {
-        services.closePixelContext(PictureBox::Plaintext);
+    fillStream(intBits, strPayload, count);
+    if (!embed(picture, info, intBits, totalBits, host)) {
+        host.closePixelContext(PictureBox::Plaintext);
         return CommandOutcome::Aborted;
     }
     closeAndRepaint();
 
     const std::string cipherPath = outputPath.empty() ? cipherPathFor(imagePath) : outputPath;
-    if (Status saved = services.savePictureFile(PictureBox::Plaintext, cipherPath); !saved) {
-        return fail(services, saved);
+    if (Status saved = host.savePictureFile(PictureBox::Plaintext, cipherPath); !saved) {
+        return fail(host, saved);
     }
-    if (Status reloaded = services.loadPictureBox(PictureBox::Plaintext, imagePath); !reloaded) {
-        return fail(services, reloaded);
+    if (Status reloaded = host.loadPictureBox(PictureBox::Plaintext, imagePath); !reloaded) {
+        return fail(host, reloaded);
     }
-    if (Status shown = services.loadPictureBox(PictureBox::Cipher, cipherPath); !shown) {
-        return fail(services, shown);
+    if (Status shown = host.loadPictureBox(PictureBox::Cipher, cipherPath); !shown) {
+        return fail(host, shown);
     }
-    services.showMessage("HIDE COMPLETE - " + cipherPath, kTitle, MessageStyle::Information);
+    host.showMessage("HIDE COMPLETE - " + cipherPath, kTitle, MessageStyle::Information);
     return CommandOutcome::Completed;
+}
+
+} // namespace
+
+CommandOutcome runHide(const std::string& strImagePath, const std::string& strPayload, BitBuffer& intBits,
+                       bool& commandRunning, CommandHost& host, const std::string& outputPath) {
+    return runAlone(commandRunning, [&] { return hide(strImagePath, strPayload, intBits, host, outputPath); });
 }
 
 } // namespace mirelith

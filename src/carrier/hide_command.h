@@ -1,15 +1,18 @@
 #pragma once
 
+#include "carrier/carrier_format.h"
 #include "carrier/command_host.h"
 #include "carrier/command_outcome.h"
-#include "carrier/window_state.h"
 
 #include <string>
 
 namespace mirelith {
 
-// "Hide ==>": checks, embeds strPayload in the plaintext image and saves the cipher image at
-// outputPath, or beside the image under cipherPathFor(strImagePath) when outputPath is empty.
-CommandOutcome runHide(WindowState& state, CommandHost& host, const std::string& outputPath = {});
+// "Hide ==>": checks, embeds strPayload in the picture at strImagePath and saves the cipher image
+// at outputPath, or beside the picture under cipherPathFor(strImagePath) when outputPath is empty.
+// Once the checks pass, intBits holds the stream. commandRunning is up while Hide runs, and Hide
+// is turned away (Aborted) when it is up already.
+CommandOutcome runHide(const std::string& strImagePath, const std::string& strPayload, BitBuffer& intBits,
+                       bool& commandRunning, CommandHost& host, const std::string& outputPath = {});
 
 } // namespace mirelith

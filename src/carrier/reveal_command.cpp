@@ -9,38 +9,33 @@ namespace {
 
 constexpr const char* kFindTitle = "FIND MESSAGE IN BITMAP";
 
-} // namespace
-
-CommandOutcome runReveal(WindowState& state, CommandHost& services) {
-    if (state.commandRunning) {
-        return CommandOutcome::Aborted;
-    }
-    BusyGuard guard(state.commandRunning);
-    const std::string cipherPath = state.strCipherPath;
+CommandOutcome reveal(const std::string& strCipherPath, BitBuffer& intBits, CommandHost& host) {
+    // The path as Reveal found it: the pump lets through events that might change the field.
+    const std::string cipherPath = strCipherPath;
     if (cipherPath.empty()) {
-        services.showMessage("BITMAP NOT SELECTED", "REVEAL", MessageStyle::Warning);
+        host.showMessage("BITMAP NOT SELECTED", "REVEAL", MessageStyle::Warning);
         return CommandOutcome::Refused;
     }
-    if (Status loaded = services.loadPictureBox(PictureBox::Cipher, cipherPath); !loaded) {
+    if (Status loaded = host.loadPictureBox(PictureBox::Cipher, cipherPath); !loaded) {
         if (loaded.kind() == ErrorKind::Cancelled) {
             return CommandOutcome::Aborted; // the program is ending
         }
-        services.showMessage(loaded.message(), "REVEAL", MessageStyle::Error);
+        host.showMessage(loaded.message(), "REVEAL", MessageStyle::Error);
         return CommandOutcome::Failed;
     }
-    const BitmapInfo info = services.readBitmapInfo(PictureBox::Cipher);
-    const Bitmap& picture = services.openPixelContext(PictureBox::Cipher);
+    const BitmapInfo info = host.readBitmapInfo(PictureBox::Cipher);
+    const Bitmap& picture = host.openPixelContext(PictureBox::Cipher);
     const std::int32_t width = std::clamp(info.width, 0, picture.width());
     const std::int32_t height = std::clamp(info.height, 0, picture.height());
     auto refuse = [&](const char* text) {
-        services.showMessage(text, kFindTitle, MessageStyle::Warning);
-        services.closePixelContext(PictureBox::Cipher);
-        services.repaintPictureBox(PictureBox::Cipher);
+        host.showMessage(text, kFindTitle, MessageStyle::Warning);
+        host.closePixelContext(PictureBox::Cipher);
+        host.repaintPictureBox(PictureBox::Cipher);
         return CommandOutcome::Refused;
     };
 
-    state.intBits.fill(0);
-    const std::optional<std::int32_t> length = carrierMessageLength(picture, width, height, state.intBits);
+    intBits.fill(0);
+    const std::optional<std::int32_t> length = carrierMessageLength(picture, width, height, intBits);
     if (!length) {
         return refuse("BITMAP DOES NOT CONTAIN MESSAGE");
     }
@@ -48,11 +43,18 @@ CommandOutcome runReveal(WindowState& state, CommandHost& services) {
         return refuse("MESSAGE LENGTH OUT OF RANGE");
     }
 
-    readCarrierSlots(picture, width, height, state.intBits, carrier::kMaxStreamBits);
-    services.closePixelContext(PictureBox::Cipher);
-    services.repaintPictureBox(PictureBox::Cipher);
-    services.setCiphertextText(decodeChars(state.intBits, carrier::kHeaderChars, *length));
+    readCarrierSlots(picture, width, height, intBits, carrier::kMaxStreamBits);
+    host.closePixelContext(PictureBox::Cipher);
+    host.repaintPictureBox(PictureBox::Cipher);
+    host.setCiphertextText(decodeChars(intBits, carrier::kHeaderChars, *length));
     return CommandOutcome::Completed;
+}
+
+} // namespace
+
+CommandOutcome runReveal(const std::string& strCipherPath, BitBuffer& intBits, bool& commandRunning,
+                         CommandHost& host) {
+    return runAlone(commandRunning, [&] { return reveal(strCipherPath, intBits, host); });
 }
 
 } // namespace mirelith

@@ -2,6 +2,7 @@
 
 #include "bmp/bmp_reader.h"
 #include "carrier/carrier_reader.h"
+#include "carrier/command_state.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
 #include "cipher/key_alphabet.h"
@@ -118,12 +119,13 @@ int hideTexts(const CliOptions& options, const std::optional<std::string>& key, 
 
 int hide(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
     CliHost window(io.out, io.err);
-    WindowState state;
+    CommandState state;
     state.strImagePath = options.operands[0];
     if (int status = hideTexts(options, key, io, window.plaintext, state.strPayload); status != kDone) {
         return status;
     }
-    return exitFor(runHide(state, window, hideOutput(options)));
+    return exitFor(runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning, window,
+                           hideOutput(options)));
 }
 
 // Unseals text and prints its bytes, or says only that it does not open.
@@ -142,9 +144,9 @@ int unsealAndPrint(const CliOptions& options, const std::string& text, const Str
 
 int reveal(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
     CliHost window(io.out, io.err);
-    WindowState state;
+    CommandState state;
     state.strCipherPath = options.operands[0];
-    const CommandOutcome outcome = runReveal(state, window);
+    const CommandOutcome outcome = runReveal(state.strCipherPath, state.intBits, state.commandRunning, window);
     if (outcome == CommandOutcome::Completed && usesPassphrase(options)) {
         return unsealAndPrint(options, window.ciphertext, io);
     }

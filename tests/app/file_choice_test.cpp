@@ -1,7 +1,7 @@
-#include "app/text_file.h"
 #include "bmp_builder.h"
 #include "carrier_fixtures.h"
 #include "temp_dir.h"
+#include "window/text_file.h"
 #include "window_fixture.h"
 
 #include <QTest>
@@ -276,7 +276,7 @@ private slots:
             std::filesystem::create_directory(path);
         } else if (kind == "large") {
             writeFile(path, "");
-            std::filesystem::resize_file(path, app::kMaxTextFileBytes + 1);
+            std::filesystem::resize_file(path, kMaxTextFileBytes + 1);
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
         }
@@ -303,13 +303,13 @@ private slots:
 
     // The largest file the box loads comes in whole.
     void textFileOfTheLimitLoads() {
-        const QByteArray text(static_cast<qsizetype>(app::kMaxTextFileBytes), 'w');
+        const QByteArray text(static_cast<qsizetype>(kMaxTextFileBytes), 'w');
         const std::string path = scratch->path("limit.txt");
         writeFile(path, text);
         f->choose("mnuOpenPlaintext", path);
         QVERIFY(f->dialogs.messages.empty());
-        QCOMPARE(f->plaintextBytes().size(), app::kMaxTextFileBytes);
-        QCOMPARE(f->state().strPayload, std::string(app::kMaxTextFileBytes, 'W'));
+        QCOMPARE(f->plaintextBytes().size(), kMaxTextFileBytes);
+        QCOMPARE(f->state().strPayload, std::string(kMaxTextFileBytes, 'W'));
     }
 
     void unreadablePictureReported_data() {

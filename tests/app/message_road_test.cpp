@@ -158,7 +158,7 @@ private:
     // Empty when the key box, payload and both paths are as given; else what they are.
     QByteArray stateIs(const std::string& key, const std::string& payload, const std::string& image,
                        const std::string& cipher) const {
-        const WindowState& s = f->state();
+        const CommandState& s = f->state();
         if (f->keyBytes() == key && s.strPayload == payload && s.strImagePath == image && s.strCipherPath == cipher) {
             return {};
         }

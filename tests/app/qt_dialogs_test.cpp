@@ -188,7 +188,7 @@ private slots:
         window.openFiles({{Role::Image, image}, {Role::Cipher, cipher}});
         auto* plaintext = window.findChild<QPlainTextEdit*>(QStringLiteral("txtPlaintext"));
         QTest::keyClicks(plaintext, QStringLiteral("typed words"));
-        const WindowState before = window.state();
+        const CommandState before = window.state();
 
         QString handedBack;
         bool stayedOpen = false;
@@ -217,7 +217,7 @@ private slots:
                  qPrintable(handedBack));
         QVERIFY2(message.text.isEmpty(), qPrintable(message.text));
 
-        const WindowState& after = window.state();
+        const CommandState& after = window.state();
         const bool imageItem = action == "OpenImageFile";
         const bool cipherImage = action == "mnuOpenCipherImage";
         QCOMPARE(after.strImagePath, imageItem ? std::string() : before.strImagePath);

@@ -37,7 +37,7 @@ private slots:
     void captionCarriesVersion() { QCOMPARE(f->window.windowTitle(), QStringLiteral("Mirelith Ver. 1.2")); }
 
     void startsEmpty() {
-        const WindowState& state = f->state();
+        const CommandState& state = f->state();
         QCOMPARE(state.strImagePath, std::string());
         QCOMPARE(state.strCipherPath, std::string());
         QCOMPARE(state.strPayload, std::string());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frm_mirelith.h"
+#include "message_style_qtest.h"
 #include "scripted_dialogs.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ public:
     std::string plaintextBytes() const;
     std::string ciphertextBytes() const;
     std::string keyBytes() const;
-    const WindowState& state() const { return window.state(); }
+    const CommandState& state() const { return window.state(); }
 
     void trigger(const char* actionName) const { find<QAction>(actionName)->trigger(); }
     void click(const char* buttonName) const;

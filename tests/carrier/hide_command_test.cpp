@@ -17,7 +17,9 @@ namespace {
 
 using testing::FakeHost;
 using testing::heldFileBytes;
+using testing::hideOn;
 using testing::readBytes;
+using testing::revealOn;
 using testing::TempDir;
 using testing::writeBmp24;
 using Calls = std::vector<std::string>;
@@ -33,7 +35,7 @@ protected:
         return writeBmp24(imagePath, width, height, testing::noisyColours(width, height));
     }
     void setText(const std::string& text) {
-        window.plaintext = text;
+        host.plaintext = text;
         state.strPayload = toUpper(text);
     }
     static std::string toUpper(std::string s) {
@@ -57,8 +59,8 @@ protected:
     }
 
     TempDir scratch;
-    FakeHost window;
-    WindowState state;
+    FakeHost host;
+    CommandState state;
     std::string imagePath;
     std::string cipherPath;
 };
@@ -83,9 +85,9 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> original = chooseImage(c.width, c.height, c.name);
         setText(c.text);
-        ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
-        EXPECT_EQ(window.calls(), completedCalls());
-        window.log.clear();
+        ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
+        EXPECT_EQ(host.calls(), completedCalls());
+        host.log.clear();
 
         const std::string stream = carrierHeader(static_cast<int>(c.text.size())) + toUpper(c.text);
         EXPECT_EQ(readBytes(cipherPath), testing::referenceCipherFile(original, stream));
@@ -94,17 +96,17 @@ TEST_F(HideTest, WritesExactlyWhatTheColumnOrderAlgorithmMakes) {
         for (std::size_t k = 0; k < state.intBits.size(); ++k) {
             ASSERT_EQ(state.intBits[k], k < bits.size() ? bits[k] : 0) << "slot " << k;
         }
-        EXPECT_EQ(window.openContexts(), 0);
+        EXPECT_EQ(host.openContexts(), 0);
         // The plaintext box shows the file again, the cipher box the new image.
-        EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Plaintext)), original);
-        EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Cipher)), readBytes(cipherPath));
+        EXPECT_EQ(heldFileBytes(host.boxes.picture(PictureBox::Plaintext)), original);
+        EXPECT_EQ(heldFileBytes(host.boxes.picture(PictureBox::Cipher)), readBytes(cipherPath));
     }
 }
 
 TEST_F(HideTest, MessageOf993CharactersFillsSlotsTo7999) {
     chooseImage(50, 60);
     setText(std::string(993, 'z'));
-    ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
+    ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
     EXPECT_EQ(state.intBits[7999], 0); // 'Z' = 0101 1010: bit 7 clear
     EXPECT_EQ(state.intBits[7998], 1);
     EXPECT_EQ(state.intBits[8000], 0);
@@ -167,7 +169,7 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHost fresh;
-        state = WindowState{};
+        state = CommandState{};
         state.intBits.fill(1); // a refusal leaves the buffer alone
         if (c.chooseImage && *c.corpusFile != '\0') {
             chooseImage(1, 1, c.name);
@@ -180,7 +182,7 @@ TEST_F(HideTest, RefusalsComeInOrderAndChangeNothing) {
         }
         fresh.plaintext = c.text;
         state.strPayload = toUpper(c.text);
-        EXPECT_EQ(runHide(state, fresh), CommandOutcome::Refused);
+        EXPECT_EQ(hideOn(state, fresh), CommandOutcome::Refused);
         std::vector<std::string> expected;
         for (std::string line : c.expected) {
             if (auto at = line.find('@'); at != std::string::npos) {
@@ -206,13 +208,13 @@ TEST_F(HideTest, MessageCapacityFitsAndOneMoreCharacterDoesNot) {
         if (chars > 0) {
             chooseImage(width, height, name);
             setText(std::string(static_cast<std::size_t>(chars), 'q'));
-            EXPECT_EQ(runHide(state, window), CommandOutcome::Completed);
+            EXPECT_EQ(hideOn(state, host), CommandOutcome::Completed);
         }
         chooseImage(width, height, name + "more");
         setText(std::string(static_cast<std::size_t>(chars) + 1, 'q'));
-        window.log.clear();
-        EXPECT_EQ(runHide(state, window), CommandOutcome::Refused);
-        const Calls calls = window.calls();
+        host.log.clear();
+        EXPECT_EQ(hideOn(state, host), CommandOutcome::Refused);
+        const Calls calls = host.calls();
         EXPECT_NE(std::find(calls.begin(), calls.end(), "message Error Hide Error: BITMAP TO SMALL FOR PLAINTEXT"),
                   calls.end());
     }
@@ -227,29 +229,29 @@ TEST_F(HideTest, DepthIsJudgedBeforeSize) {
     chooseImage(1, 1, "tiny8");
     testing::writeBytes(imagePath, testing::buildBmp(fields));
     setText("HI"); // 72 bits, and four pixels hold only 12
-    EXPECT_EQ(runHide(state, window), CommandOutcome::Refused);
-    EXPECT_EQ(window.calls(), (Calls{"load plaintext " + imagePath, "info plaintext", "open plaintext",
-                                     "message Error HIDE: BITMAP NOT 24 BIT", "close plaintext", "repaint plaintext"}));
+    EXPECT_EQ(hideOn(state, host), CommandOutcome::Refused);
+    EXPECT_EQ(host.calls(), (Calls{"load plaintext " + imagePath, "info plaintext", "open plaintext",
+                                   "message Error HIDE: BITMAP NOT 24 BIT", "close plaintext", "repaint plaintext"}));
 }
 
 TEST_F(HideTest, ExistingCipherImageIsReplacedAndRunsRepeatExactly) {
     chooseImage(40, 30);
     setText("same message twice");
     std::filesystem::copy_file(imagePath, cipherPath); // an earlier file at the output path
-    ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
+    ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
     const std::vector<std::uint8_t> first = readBytes(cipherPath);
-    ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
+    ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
     EXPECT_EQ(readBytes(cipherPath), first);
     EXPECT_NE(first, readBytes(imagePath));
 }
 
 TEST_F(HideTest, EmbedsThePayloadWithTheCountOfThePlaintextBox) {
     const std::vector<std::uint8_t> original = chooseImage(20, 20);
-    window.plaintext = "hello";
+    host.plaintext = "hello";
     state.strPayload = "XLIIS"; // what Encrypt leaves: ciphertext of the same length
     state.strKeyAlphabet = "KEY";
-    const WindowState before = state;
-    ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
+    const CommandState before = state;
+    ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
     EXPECT_EQ(readBytes(cipherPath), testing::referenceCipherFile(original, "ScB0005XLIIS"));
     EXPECT_EQ(state.strImagePath, before.strImagePath);
     EXPECT_EQ(state.strCipherPath, before.strCipherPath);
@@ -261,9 +263,9 @@ TEST_F(HideTest, AnUnreadableImageIsReportedAndNothingElseHappens) {
     chooseImage(10, 10);
     std::filesystem::remove(imagePath);
     setText("HI");
-    EXPECT_EQ(runHide(state, window), CommandOutcome::Failed);
-    EXPECT_EQ(window.calls(), (Calls{"load plaintext " + imagePath,
-                                     "message Error HIDE: " + imagePath + ": No such file or directory"}));
+    EXPECT_EQ(hideOn(state, host), CommandOutcome::Failed);
+    EXPECT_EQ(host.calls(), (Calls{"load plaintext " + imagePath,
+                                   "message Error HIDE: " + imagePath + ": No such file or directory"}));
     EXPECT_FALSE(std::filesystem::exists(cipherPath));
 }
 
@@ -273,8 +275,8 @@ TEST_F(HideTest, AFailedSaveIsReportedAndLeavesWhatWasAtThePath) {
     std::filesystem::create_directory(cipherPath); // the output path is a folder
     std::filesystem::path keep = std::filesystem::path(cipherPath) / "keep.txt";
     std::ofstream(keep) << "still here";
-    EXPECT_EQ(runHide(state, window), CommandOutcome::Failed);
-    const Calls calls = window.calls();
+    EXPECT_EQ(hideOn(state, host), CommandOutcome::Failed);
+    const Calls calls = host.calls();
     ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[5], "save plaintext " + cipherPath);
     EXPECT_EQ(calls[6].rfind("message Error HIDE: " + cipherPath + ": ", 0), 0u) << calls[6];
@@ -286,11 +288,11 @@ TEST_F(HideTest, AFailedSaveIsReportedAndLeavesWhatWasAtThePath) {
 TEST_F(HideTest, ExitDuringThePixelLoopSavesNothing) {
     chooseImage(30, 30);
     setText("HI");
-    window.onPump = [] { return false; };
-    EXPECT_EQ(runHide(state, window), CommandOutcome::Aborted);
-    EXPECT_GE(window.pumps(), 1);
+    host.onPump = [] { return false; };
+    EXPECT_EQ(hideOn(state, host), CommandOutcome::Aborted);
+    EXPECT_GE(host.pumps(), 1);
     EXPECT_FALSE(std::filesystem::exists(cipherPath));
-    EXPECT_EQ(window.openContexts(), 0);
+    EXPECT_EQ(host.openContexts(), 0);
 }
 
 // Loading and saving run the pump between 8 MiB chunks, so the picture is larger than one. The
@@ -310,11 +312,11 @@ TEST_F(HideTest, ExitDuringALoadOrTheSaveAbortsWithoutAMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stoppedIn);
-        FakeHost host;
-        host.plaintext = window.plaintext;
-        host.onPump = [&] { return host.calls().back() != c.stoppedIn; };
-        EXPECT_EQ(runHide(state, host), CommandOutcome::Aborted);
-        EXPECT_EQ(host.calls(), c.calls);
+        FakeHost stopping;
+        stopping.plaintext = host.plaintext;
+        stopping.onPump = [&] { return stopping.calls().back() != c.stoppedIn; };
+        EXPECT_EQ(hideOn(state, stopping), CommandOutcome::Aborted);
+        EXPECT_EQ(stopping.calls(), c.calls);
         std::ifstream cipher(cipherPath);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cipher), {}), earlier);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.root()), {}), 2)
@@ -327,17 +329,17 @@ TEST_F(HideTest, CommandsStartedFromThePumpAreTurnedAway) {
     chooseImage(30, 30);
     setText("HI");
     std::vector<CommandOutcome> nested;
-    window.onPump = [&] {
-        nested.push_back(runReveal(state, window));
-        nested.push_back(runHide(state, window));
+    host.onPump = [&] {
+        nested.push_back(revealOn(state, host));
+        nested.push_back(hideOn(state, host));
         return true;
     };
-    ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
+    ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
     ASSERT_FALSE(nested.empty());
     for (CommandOutcome outcome : nested) {
         EXPECT_EQ(outcome, CommandOutcome::Aborted);
     }
-    EXPECT_EQ(window.calls(), completedCalls());
+    EXPECT_EQ(host.calls(), completedCalls());
     EXPECT_FALSE(state.commandRunning);
 }
 

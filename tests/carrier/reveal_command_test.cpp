@@ -14,6 +14,8 @@ namespace {
 
 using testing::FakeHost;
 using testing::heldFileBytes;
+using testing::hideOn;
+using testing::revealOn;
 using testing::TempDir;
 using Calls = std::vector<std::string>;
 
@@ -44,18 +46,18 @@ protected:
     }
 
     TempDir scratch;
-    FakeHost window;
-    WindowState state;
+    FakeHost host;
+    CommandState state;
 };
 
 TEST_F(RevealTest, NoCipherImageChosenOnlyShowsTheMessage) {
     state.intBits.fill(1);
-    window.ciphertext = "kept";
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Refused);
-    EXPECT_EQ(window.calls(), (Calls{"message Warning REVEAL: BITMAP NOT SELECTED"}));
-    EXPECT_EQ(window.ciphertext, "kept");
+    host.ciphertext = "kept";
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Refused);
+    EXPECT_EQ(host.calls(), (Calls{"message Warning REVEAL: BITMAP NOT SELECTED"}));
+    EXPECT_EQ(host.ciphertext, "kept");
     EXPECT_EQ(state.intBits[0], 1);
-    EXPECT_TRUE(window.boxes.picture(PictureBox::Cipher).isNull());
+    EXPECT_TRUE(host.boxes.picture(PictureBox::Cipher).isNull());
 }
 
 struct HeaderCase {
@@ -74,18 +76,18 @@ class RevealHeaderTest : public RevealTest, public ::testing::WithParamInterface
 TEST_P(RevealHeaderTest, ReadsTheHeaderByItsRules) {
     const HeaderCase& c = GetParam();
     chooseCipherImage(40, 90, c.stream);
-    window.ciphertext = "before";
-    const CommandOutcome outcome = runReveal(state, window);
+    host.ciphertext = "before";
+    const CommandOutcome outcome = revealOn(state, host);
     if (c.found) {
         EXPECT_EQ(outcome, CommandOutcome::Completed);
-        EXPECT_EQ(window.calls(), revealedCalls(c.result));
-        EXPECT_EQ(window.ciphertext, c.result);
+        EXPECT_EQ(host.calls(), revealedCalls(c.result));
+        EXPECT_EQ(host.ciphertext, c.result);
     } else {
         EXPECT_EQ(outcome, CommandOutcome::Refused);
-        EXPECT_EQ(window.calls(), refusedCalls(c.result));
-        EXPECT_EQ(window.ciphertext, "before");
+        EXPECT_EQ(host.calls(), refusedCalls(c.result));
+        EXPECT_EQ(host.ciphertext, "before");
     }
-    EXPECT_EQ(window.openContexts(), 0);
+    EXPECT_EQ(host.openContexts(), 0);
 }
 
 std::string repeat(int n, const std::string& unit) {
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RevealTest, SmallImagesReadOnlyTheSlotsTheyHave) {
     // 18 pixels hold 54 bits: the header's last two bits stay 0.
     chooseCipherImage(3, 6, "");
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Refused);
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Refused);
     for (int k = 54; k < carrier::kBufferSlots; ++k) {
         ASSERT_EQ(state.intBits[k], 0) << k;
     }
@@ -129,9 +131,9 @@ TEST_F(RevealTest, SmallImagesReadOnlyTheSlotsTheyHave) {
     std::string stream = "ScB0000";
     stream.push_back('\x01'); // bit 56 is the blue channel of the 19th pixel
     chooseCipherImage(19, 1, stream);
-    window.log.clear();
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(window.calls(), revealedCalls(""));
+    host.log.clear();
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Completed);
+    EXPECT_EQ(host.calls(), revealedCalls(""));
     EXPECT_EQ(state.intBits[56], 1);
     for (int k = 57; k < carrier::kBufferSlots; ++k) {
         ASSERT_EQ(state.intBits[k], 0) << k;
@@ -141,14 +143,14 @@ TEST_F(RevealTest, SmallImagesReadOnlyTheSlotsTheyHave) {
 TEST_F(RevealTest, ALengthPastTheImageEndsInZeroCodes) {
     // 26 pixels = 78 bits: header, "AB" and the low six bits of a third character.
     chooseCipherImage(2, 13, "ScB0005AB\xff");
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(window.ciphertext, std::string("AB\x3f\0\0", 5));
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Completed);
+    EXPECT_EQ(host.ciphertext, std::string("AB\x3f\0\0", 5));
 }
 
 TEST_F(RevealTest, BitsPastTheBufferAreNotStoredAndSlot8000StaysClear) {
     chooseCipherImage(100, 100, "ScB0993" + std::string(993, '\xff') + std::string(50, '\xff'));
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(window.ciphertext, std::string(993, '\xff'));
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Completed);
+    EXPECT_EQ(host.ciphertext, std::string(993, '\xff'));
     EXPECT_EQ(state.intBits[7999], 1);
     EXPECT_EQ(state.intBits[8000], 0);
 }
@@ -156,7 +158,7 @@ TEST_F(RevealTest, BitsPastTheBufferAreNotStoredAndSlot8000StaysClear) {
 TEST_F(RevealTest, BufferIsClearedAtEveryStart) {
     state.intBits.fill(1); // as a Hide would leave it
     chooseCipherImage(2, 5, "");
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Refused);
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Refused);
     for (int k = 30; k < carrier::kBufferSlots; ++k) {
         ASSERT_EQ(state.intBits[k], 0) << k;
     }
@@ -164,38 +166,38 @@ TEST_F(RevealTest, BufferIsClearedAtEveryStart) {
 
 TEST_F(RevealTest, ACipherImageThatCannotBeLoadedIsReported) {
     chooseCipherImage(40, 40, "ScB0002HI");
-    ASSERT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    const std::optional<std::vector<std::uint8_t>> shown = heldFileBytes(window.boxes.picture(PictureBox::Cipher));
+    ASSERT_EQ(revealOn(state, host), CommandOutcome::Completed);
+    const std::optional<std::vector<std::uint8_t>> shown = heldFileBytes(host.boxes.picture(PictureBox::Cipher));
     state.strCipherPath = scratch.path("not-written-yet.bmp");
     state.intBits.fill(1);
-    window.log.clear();
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Failed);
-    EXPECT_EQ(window.calls(), (Calls{"load cipher " + state.strCipherPath,
-                                     "message Error REVEAL: " + state.strCipherPath + ": No such file or directory"}));
-    EXPECT_EQ(window.ciphertext, "HI");
+    host.log.clear();
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Failed);
+    EXPECT_EQ(host.calls(), (Calls{"load cipher " + state.strCipherPath,
+                                   "message Error REVEAL: " + state.strCipherPath + ": No such file or directory"}));
+    EXPECT_EQ(host.ciphertext, "HI");
     EXPECT_EQ(state.intBits[100], 1);
-    EXPECT_EQ(heldFileBytes(window.boxes.picture(PictureBox::Cipher)), shown);
+    EXPECT_EQ(heldFileBytes(host.boxes.picture(PictureBox::Cipher)), shown);
 }
 
 // Past 8 MiB the load runs the pump, which says the program is ending.
 TEST_F(RevealTest, ExitDuringTheLoadAbortsWithoutAMessage) {
     chooseCipherImage(1800, 1800, "ScB0002HI");
-    window.ciphertext = "kept";
-    window.onPump = [] { return false; };
-    EXPECT_EQ(runReveal(state, window), CommandOutcome::Aborted);
-    EXPECT_GE(window.pumps(), 1);
-    EXPECT_EQ(window.calls(), (Calls{"load cipher " + state.strCipherPath}));
-    EXPECT_EQ(window.ciphertext, "kept");
-    EXPECT_TRUE(window.boxes.picture(PictureBox::Cipher).isNull());
+    host.ciphertext = "kept";
+    host.onPump = [] { return false; };
+    EXPECT_EQ(revealOn(state, host), CommandOutcome::Aborted);
+    EXPECT_GE(host.pumps(), 1);
+    EXPECT_EQ(host.calls(), (Calls{"load cipher " + state.strCipherPath}));
+    EXPECT_EQ(host.ciphertext, "kept");
+    EXPECT_TRUE(host.boxes.picture(PictureBox::Cipher).isNull());
     EXPECT_FALSE(state.commandRunning);
 }
 
 TEST_F(RevealTest, ReadsTheFileAsItIsAtTheClick) {
     chooseCipherImage(40, 40, "ScB0003one");
-    ASSERT_EQ(runReveal(state, window), CommandOutcome::Completed);
+    ASSERT_EQ(revealOn(state, host), CommandOutcome::Completed);
     chooseCipherImage(40, 40, "ScB0003two");
-    ASSERT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(window.ciphertext, "two");
+    ASSERT_EQ(revealOn(state, host), CommandOutcome::Completed);
+    EXPECT_EQ(host.ciphertext, "two");
 }
 
 TEST_F(RevealTest, GivesBackWhatHideWrote) {
@@ -206,11 +208,11 @@ TEST_F(RevealTest, GivesBackWhatHideWrote) {
     state.strImagePath = scratch.path("sea.bmp");
     state.strCipherPath = scratch.path("seab.bmp");
     testing::writeBmp24(state.strImagePath, 101, 33, testing::noisyColours(101, 33, 3));
-    window.plaintext = text;
+    host.plaintext = text;
     state.strPayload = text;
-    ASSERT_EQ(runHide(state, window), CommandOutcome::Completed);
-    ASSERT_EQ(runReveal(state, window), CommandOutcome::Completed);
-    EXPECT_EQ(window.ciphertext, text);
+    ASSERT_EQ(hideOn(state, host), CommandOutcome::Completed);
+    ASSERT_EQ(revealOn(state, host), CommandOutcome::Completed);
+    EXPECT_EQ(host.ciphertext, text);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "hide_routes.h"
 
-#include "carrier/hide_command.h"
 #include "carrier_fixtures.h"
 #include "cipher/text_case.h"
 
@@ -39,20 +38,20 @@ HideRun coreHide(Route route, const ChildSetup& setup, const HideRequest& reques
     const ChildResult child = runInChild(setup, [&] {
         FakeHost whole;
         PagedFakeWindow paged;
-        FakeHost& window = route == Route::CorePaged ? paged : whole;
-        window.onPump = request.onPump;
+        FakeHost& host = route == Route::CorePaged ? paged : whole;
+        host.onPump = request.onPump;
         const std::vector<std::uint8_t> text = readBytes(request.textFile);
-        window.plaintext.assign(text.begin(), text.end());
+        host.plaintext.assign(text.begin(), text.end());
         if (request.afterChoosing) {
-            (void)window.loadPictureBox(PictureBox::Plaintext, request.image);
+            (void)host.loadPictureBox(PictureBox::Plaintext, request.image);
             request.afterChoosing();
         }
-        WindowState state;
+        CommandState state;
         state.strImagePath = request.image;
-        state.strPayload = toUpperAscii(window.plaintext);
-        const CommandOutcome outcome = runHide(state, window, request.output);
+        state.strPayload = toUpperAscii(host.plaintext);
+        const CommandOutcome outcome = hideOn(state, host, request.output);
         std::string last;
-        for (const std::string& line : window.calls()) {
+        for (const std::string& line : host.calls()) {
             if (line.rfind("message ", 0) == 0) {
                 last = line.substr(line.find(": ") + 2);
             }

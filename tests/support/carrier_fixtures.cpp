@@ -1,6 +1,8 @@
 #include "carrier_fixtures.h"
 
 #include "bmp/bmp_writer.h"
+#include "carrier/hide_command.h"
+#include "carrier/reveal_command.h"
 #include "temp_dir.h"
 
 #include <stdexcept>
@@ -81,6 +83,14 @@ void plantStream(std::vector<ColorRef>& colours, std::int32_t width, std::int32_
             }
         }
     }
+}
+
+CommandOutcome hideOn(CommandState& state, CommandHost& host, const std::string& outputPath) {
+    return runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning, host, outputPath);
+}
+
+CommandOutcome revealOn(CommandState& state, CommandHost& host) {
+    return runReveal(state.strCipherPath, state.intBits, state.commandRunning, host);
 }
 
 } // namespace mirelith::testing

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "bmp/bitmap.h"
+#include "carrier/command_host.h"
+#include "carrier/command_outcome.h"
+#include "carrier/command_state.h"
 
 #include <cstdint>
 #include <string>
@@ -24,5 +27,9 @@ void plantStream(std::vector<ColorRef>& colours, std::int32_t width, std::int32_
 
 // The bits of text, eight a character, least significant first.
 std::vector<int> streamBitsOf(const std::string& text);
+
+// Hide and Reveal on the fields of state they read and write, as the window hands them over.
+CommandOutcome hideOn(CommandState& state, CommandHost& host, const std::string& outputPath = {});
+CommandOutcome revealOn(CommandState& state, CommandHost& host);
 
 } // namespace mirelith::testing

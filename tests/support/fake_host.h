@@ -9,7 +9,7 @@
 
 namespace mirelith::testing {
 
-// A window stand-in that records every service call as one line, e.g.
+// Hide and Reveal's host in the tests: records every call as one line, e.g.
 // "load plaintext /x.bmp", "message Warning HIDE: Image File Not Selected", "close cipher".
 // Loads and saves run the pump between chunks of a large file, as the window's do.
 class FakeHost : public CommandHost {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace mirelith::app {
+namespace mirelith {
 
 // The largest text file the plaintext box loads: 1 MiB, a thousand times the longest message
 // Hide takes, and little enough to load in a moment.
@@ -15,4 +15,4 @@ inline constexpr std::size_t kMaxTextFileBytes = std::size_t{1} << 20;
 // anything but a regular file, is refused before it is read. Errors read "<path>: <reason>".
 Result<std::string> readTextFile(const std::string& path);
 
-} // namespace mirelith::app
+} // namespace mirelith

@@ -1,14 +1,14 @@
-#include "app/window_controller.h"
+#include "window/window_controller.h"
 
-#include "app/text_file.h"
 #include "carrier/busy_guard.h"
 #include "carrier/hide_command.h"
 #include "carrier/reveal_command.h"
 #include "cipher/key_alphabet.h"
 #include "cipher/substitution.h"
 #include "cipher/text_case.h"
+#include "window/text_file.h"
 
-namespace mirelith::app {
+namespace mirelith {
 namespace {
 
 constexpr const char* kPlaintextTitle = "Open Plaintext File";
@@ -26,6 +26,14 @@ bool isNoChoice(const std::string& name, const std::string& initialName) {
 
 } // namespace
 
+void WindowController::runIfIdle(const std::function<void()>& step) {
+    if (busy()) {
+        return;
+    }
+    const BusyGuard guard(working_);
+    step();
+}
+
 void WindowController::start() {
     state_.strImagePath.clear();
     state_.strCipherPath.clear();
@@ -39,65 +47,46 @@ void WindowController::plaintextChanged() {
 }
 
 void WindowController::openPlaintextFile() {
-    if (busy()) {
-        return;
-    }
-    BusyGuard guard(working_);
-    const std::string name = dialogs_.chooseOpenFile(kPlaintextTitle, kTextPattern, ".txt");
-    if (isNoChoice(name, kTextPattern)) {
-        return;
-    }
-    loadPlaintext(name);
+    runIfIdle([this] {
+        const std::string name = dialogs_.chooseOpenFile(kPlaintextTitle, kTextPattern, ".txt");
+        if (!isNoChoice(name, kTextPattern)) {
+            loadPlaintext(name);
+        }
+    });
 }
 
 void WindowController::openImageFile() {
-    if (busy()) {
-        return;
-    }
-    BusyGuard guard(working_);
-    const std::string name = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
-    if (isNoChoice(name, kImagePattern)) {
-        state_.strImagePath.clear();
-        return;
-    }
-    loadImage(name);
+    runIfIdle([this] {
+        const std::string name = dialogs_.chooseOpenFile(kImageTitle, kImagePattern, ".bmp");
+        if (isNoChoice(name, kImagePattern)) {
+            state_.strImagePath.clear();
+        } else {
+            loadImage(name);
+        }
+    });
 }
 
 void WindowController::openCipherImage() {
-    if (busy()) {
-        return;
-    }
-    BusyGuard guard(working_);
-    const std::string name = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
-    if (isNoChoice(name, kImagePattern)) {
-        state_.strCipherPath.clear();
-        return;
-    }
-    loadCipher(name);
+    runIfIdle([this] {
+        const std::string name = dialogs_.chooseOpenFile(kCipherTitle, kImagePattern, ".bmp");
+        if (isNoChoice(name, kImagePattern)) {
+            state_.strCipherPath.clear();
+        } else {
+            loadCipher(name);
+        }
+    });
 }
 
 void WindowController::openPlaintextPath(const std::string& path) {
-    if (busy()) {
-        return;
-    }
-    BusyGuard guard(working_);
-    loadPlaintext(path);
+    runIfIdle([&] { loadPlaintext(path); });
 }
 
 void WindowController::openImagePath(const std::string& path) {
-    if (busy()) {
-        return;
-    }
-    BusyGuard guard(working_);
-    loadImage(path);
+    runIfIdle([&] { loadImage(path); });
 }
 
 void WindowController::openCipherPath(const std::string& path) {
-    if (busy()) {
-        return;
-    }
-    BusyGuard guard(working_);
-    loadCipher(path);
+    runIfIdle([&] { loadCipher(path); });
 }
 
 void WindowController::loadPlaintext(const std::string& path) {
@@ -128,37 +117,36 @@ void WindowController::loadCipher(const std::string& path) {
 }
 
 void WindowController::encrypt() {
-    if (busy()) {
-        return;
-    }
-    state_.strKeyAlphabet = BuildKeyAlphabet(view_.keyText());
-    view_.setKeyText(state_.strKeyAlphabet);
-    const std::string ciphertext = EncryptMessage(view_.plaintextText(), state_.strKeyAlphabet);
-    view_.setCiphertextText(ciphertext);
-    state_.strPayload = ciphertext;
+    runIfIdle([this] {
+        state_.strKeyAlphabet = BuildKeyAlphabet(view_.keyText());
+        view_.setKeyText(state_.strKeyAlphabet);
+        const std::string ciphertext = EncryptMessage(view_.plaintextText(), state_.strKeyAlphabet);
+        view_.setCiphertextText(ciphertext);
+        state_.strPayload = ciphertext;
+    });
 }
 
 void WindowController::decrypt() {
-    if (busy()) {
-        return;
-    }
-    state_.strKeyAlphabet = BuildKeyAlphabet(view_.keyText());
-    view_.setKeyText(state_.strKeyAlphabet);
-    view_.setPlaintextText(DecryptMessage(view_.ciphertextText(), state_.strKeyAlphabet));
+    runIfIdle([this] {
+        state_.strKeyAlphabet = BuildKeyAlphabet(view_.keyText());
+        view_.setKeyText(state_.strKeyAlphabet);
+        view_.setPlaintextText(DecryptMessage(view_.ciphertextText(), state_.strKeyAlphabet));
+    });
 }
 
 CommandOutcome WindowController::hide() {
-    if (busy()) {
-        return CommandOutcome::Aborted;
-    }
-    return runHide(state_, view_);
+    CommandOutcome outcome = CommandOutcome::Aborted;
+    runIfIdle([this, &outcome] {
+        outcome = runHide(state_.strImagePath, state_.strPayload, state_.intBits, state_.commandRunning, host_);
+    });
+    return outcome;
 }
 
 CommandOutcome WindowController::reveal() {
-    if (busy()) {
-        return CommandOutcome::Aborted;
-    }
-    return runReveal(state_, view_);
+    CommandOutcome outcome = CommandOutcome::Aborted;
+    runIfIdle(
+        [this, &outcome] { outcome = runReveal(state_.strCipherPath, state_.intBits, state_.commandRunning, host_); });
+    return outcome;
 }
 
-} // namespace mirelith::app
+} // namespace mirelith

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace mirelith::app {
+namespace mirelith {
 
 // The window's modal dialogs, behind one seam so tests can answer them without blocking.
 class Dialogs {
@@ -19,4 +19,4 @@ public:
                                        const std::string& filter) = 0;
 };
 
-} // namespace mirelith::app
+} // namespace mirelith

@@ -1,8 +1,8 @@
-#include "app/text_file.h"
+#include "window/text_file.h"
 
 #include "base/bounded_read.h"
 
-namespace mirelith::app {
+namespace mirelith {
 
 Result<std::string> readTextFile(const std::string& path) {
     Result<std::string> text = readRegularFile(path, kMaxTextFileBytes);
@@ -12,4 +12,4 @@ Result<std::string> readTextFile(const std::string& path) {
     return text;
 }
 
-} // namespace mirelith::app
+} // namespace mirelith

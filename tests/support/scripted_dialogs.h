@@ -1,26 +1,16 @@
 #pragma once
 
-#include "app/dialogs.h"
-#include "message_style_names.h"
-
-#include <QTest>
+#include "window/dialogs.h"
 
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace mirelith {
-
-// QCOMPARE's failure output names the style.
-inline char* toString(MessageStyle style) {
-    return QTest::toString(styleName(style).c_str());
-}
-
-namespace testing {
+namespace mirelith::testing {
 
 // Dialogs that answer from a script and record what was asked, so no test waits on a window.
-class ScriptedDialogs : public app::Dialogs {
+class ScriptedDialogs : public Dialogs {
 public:
     struct Message {
         std::string text;
@@ -43,7 +33,8 @@ public:
     // Runs as each message is shown, as if the user looked at the screen then.
     std::function<void()> onMessage;
     std::vector<Choice> choices;
+    // Runs while each file dialog is open, as events reaching the window then would.
+    std::function<void()> onChoice;
 };
 
-} // namespace testing
-} // namespace mirelith
+} // namespace mirelith::testing

@@ -6,8 +6,9 @@
 
 namespace mirelith {
 
-// The fields of the main window that outlive one command.
-struct WindowState {
+// What the commands keep between one run and the next. Hide and Reveal are handed only the
+// fields they read and write.
+struct CommandState {
     std::string strImagePath;
     std::string strCipherPath;
     std::string strPayload;

@@ -12,6 +12,9 @@ void ScriptedDialogs::showMessage(const std::string& text, const std::string& ti
 std::string ScriptedDialogs::chooseOpenFile(const std::string& title, const std::string& initialName,
                                             const std::string& filter) {
     choices.push_back({title, initialName, filter});
+    if (onChoice) {
+        onChoice();
+    }
     if (answers.empty()) {
         return {};
     }

@@ -8,8 +8,8 @@ namespace mirelith::fuzz {
 
 // The largest picture one input may make a target decode while fuzzing: 64 x 64, the largest
 // picture hide_reveal makes and more than the longest stream needs (8000 bits in 2667 pixels).
-// Larger pictures check nothing new and cost the run its speed: each pixel is walked several
-// times over, every comparison traced.
+// Past it, a run's time goes on walking pixels (each several times over, every comparison in the
+// decoders traced) rather than on new inputs.
 inline constexpr DecodeLimits kFuzzingLimits{.pixels = std::uint64_t{64} * 64};
 
 // What the targets pass to the reader. The replay tests also run each input with the reader's

@@ -1,10 +1,11 @@
 // Any bytes: decoding fails with a message naming the input, or gives a picture whose every pixel
 // survives encoding and decoding again. A picture held as its file's bytes writes its pixels
 // into those bytes only. The same bytes loaded as a file left paged give the same picture or the
-// same error.
+// same error. Pictures past fuzz::inputLimits are refused, by both loads alike.
 #include "bitmap_pixels.h"
 #include "bmp/bmp_reader.h"
 #include "fuzz_check.h"
+#include "fuzz_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,11 +82,13 @@ int memoryFile(const std::vector<std::uint8_t>& bytes) {
     return fd;
 }
 
-void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>& decoded) {
+// pixels and encoded are what the whole load's picture gave, when it loaded.
+void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>& decoded,
+                    const std::vector<ColorRef>& pixels, const std::vector<std::uint8_t>& encoded) {
     const int fd = memoryFile(input);
     FUZZ_CHECK(fd >= 0);
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const Result<Bitmap> paged = loadBmpFile(path, {}, LoadMode::Paged);
+    const Result<Bitmap> paged = loadBmpFile(path, {}, LoadMode::Paged, {}, fuzz::inputLimits);
     ::close(fd); // a paged picture holds a descriptor of its own
     if (!decoded) {
         FUZZ_CHECK(!paged && paged.message() == path + decoded.message().substr(5));
@@ -93,10 +96,10 @@ void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>
     }
     FUZZ_CHECK(paged.isOk());
     FUZZ_CHECK(paged->info() == decoded->info());
-    FUZZ_CHECK(pixelsOf(paged.value()) == pixelsOf(decoded.value()));
-    FUZZ_CHECK(paged->encode() == decoded->encode());
+    FUZZ_CHECK(pixelsOf(paged.value()) == pixels);
+    FUZZ_CHECK(paged->encode() == encoded);
     if (holds<PagedFile24>(paged.value())) {
-        checkPixelBytesOnly(paged.value(), input, pixelsOf(decoded.value()));
+        checkPixelBytesOnly(paged.value(), input, pixels);
     }
 }
 
@@ -104,9 +107,9 @@ void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> input(data, data + size);
-    const Result<Bitmap> decoded = decodeBmp(input, "input");
-    checkPagedLoad(input, decoded);
+    const Result<Bitmap> decoded = decodeBmp(input, "input", fuzz::inputLimits);
     if (!decoded) {
+        checkPagedLoad(input, decoded, {}, {});
         const std::string& message = decoded.message();
         FUZZ_CHECK(message.rfind("input: ", 0) == 0 && message.size() > 7);
         return 0;
@@ -128,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (holds<FileBytes24>(picture)) {
         FUZZ_CHECK(encoded == input);
     }
+    checkPagedLoad(input, decoded, pixels, encoded);
 
-    const Result<Bitmap> again = decodeBmp(encoded, "again");
+    const Result<Bitmap> again = decodeBmp(encoded, "again", fuzz::inputLimits);
     FUZZ_CHECK(again.isOk());
     FUZZ_CHECK(holds<FileBytes24>(again.value()));
     FUZZ_CHECK((again->info() == BitmapInfo{picture.width(), picture.height(), 24}));

@@ -1,7 +1,6 @@
 // A small 24-bit picture and a message from the input: Hide refuses exactly by its rules or
 // writes a cipher image that differs from the picture only in the stream's low bits, and Reveal
 // gives the hidden text back.
-#include "bmp/bmp_reader.h"
 #include "bmp_builder.h"
 #include "carrier/carrier_format.h"
 #include "carrier/command_state.h"
@@ -61,24 +60,42 @@ HideCase readCase(const std::uint8_t* data, std::size_t size) {
     return c;
 }
 
+std::size_t strideOf(std::int32_t width) {
+    return (3 * static_cast<std::size_t>(width) + 3) / 4 * 4;
+}
+
+// Rows of noise from the seed, their padding too: Hide must leave every byte it does not carry a
+// bit in as it was.
 std::vector<std::uint8_t> pictureFile(const HideCase& c) {
-    std::vector<ColorRef> colours(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    testing::BmpFields f;
+    f.width = c.width;
+    f.height = c.topDown ? -c.height : c.height;
+    f.pixels.resize(strideOf(c.width) * static_cast<std::size_t>(c.height));
     std::uint32_t state = c.seed * 2654435761u + 1u;
-    for (ColorRef& colour : colours) {
+    for (std::uint8_t& byte : f.pixels) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        colour = state & 0xFFFFFFu;
+        byte = static_cast<std::uint8_t>(state >> 24);
     }
-    std::vector<std::uint8_t> file = testing::makeBmp24(
-        c.width, c.height,
-        [&](std::int32_t x, std::int32_t y) {
-            return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                           static_cast<std::size_t>(x)];
-        },
-        c.topDown);
+    std::vector<std::uint8_t> file = testing::buildBmp(f);
     if (c.trailer) {
         file.insert(file.end(), {'e', 'n', 'd'});
+    }
+    return file;
+}
+
+// The picture with the stream in the low bits of its first slots, worked out on the file's bytes:
+// rows from the pixel data offset, bottom row first unless top-down, blue, green, red.
+std::vector<std::uint8_t> expectedCipher(const HideCase& c, std::vector<std::uint8_t> file, const std::string& stream) {
+    const std::size_t pixelOffset = file[10] | (file[11] << 8) | (file[12] << 16) | (std::size_t{file[13]} << 24);
+    for (std::size_t k = 0; k < 8 * stream.size(); ++k) {
+        const fuzz::SlotPlace at = fuzz::slotPlace(k, c.height);
+        const std::int32_t row = c.topDown ? at.y : c.height - 1 - at.y;
+        std::uint8_t& byte = file[pixelOffset + static_cast<std::size_t>(row) * strideOf(c.width) +
+                                  3 * static_cast<std::size_t>(at.x) + static_cast<std::size_t>(2 - at.channel)];
+        const unsigned bit = (static_cast<unsigned char>(stream[k / 8]) >> (k % 8)) & 1u;
+        byte = static_cast<std::uint8_t>((byte & 254u) | bit);
     }
     return file;
 }
@@ -129,23 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(saved.size() == original.size());
     FUZZ_CHECK(window.picture(PictureBox::Cipher).encode() == saved);
 
-    // Every channel of the stream carries its bit; every other channel is as it was.
-    const Result<Bitmap> before = decodeBmp(original, "before");
-    const Result<Bitmap> after = decodeBmp(saved, "after");
-    FUZZ_CHECK(before.isOk() && after.isOk());
-    FUZZ_CHECK(after->info() == before->info());
-    const std::string stream = carrierHeader(static_cast<int>(n)) + payload;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(slots); ++k) {
-        const fuzz::SlotPlace at = fuzz::slotPlace(k, c.height);
-        const unsigned was = fuzz::channelValue(before->pixel(at.x, at.y), at.channel);
-        const unsigned now = fuzz::channelValue(after->pixel(at.x, at.y), at.channel);
-        if (k < static_cast<std::size_t>(streamBits)) {
-            const unsigned bit = (static_cast<unsigned char>(stream[k / 8]) >> (k % 8)) & 1u;
-            FUZZ_CHECK(now == ((was & 254u) | bit));
-        } else {
-            FUZZ_CHECK(now == was);
-        }
-    }
+    // Every channel of the stream carries its bit; every other byte is as it was.
+    FUZZ_CHECK(saved == expectedCipher(c, original, carrierHeader(static_cast<int>(n)) + payload));
 
     fuzz::MemoryHost reader;
     reader.files["cipher.bmp"] = saved;

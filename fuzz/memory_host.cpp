@@ -1,6 +1,7 @@
 #include "memory_host.h"
 
 #include "bmp/bmp_reader.h"
+#include "fuzz_limits.h"
 
 namespace mirelith::fuzz {
 namespace {
@@ -16,7 +17,7 @@ Status MemoryHost::loadPictureBox(PictureBox box, const std::string& path) {
     if (found == files.end()) {
         return Error{path + ": No such file or directory"};
     }
-    Result<Bitmap> decoded = decodeBmp(found->second, path);
+    Result<Bitmap> decoded = decodeBmp(found->second, path, inputLimits);
     if (!decoded) {
         return decoded.error();
     }

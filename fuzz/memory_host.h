@@ -9,8 +9,9 @@
 
 namespace mirelith::fuzz {
 
-// The window's services over files held in memory: loading decodes the bytes, saving encodes the
-// picture back into them. Misuse of pixel contexts is recorded rather than trusted.
+// The window's services over files held in memory: loading decodes the bytes (within
+// inputLimits), saving encodes the picture back into them. Misuse of pixel contexts is recorded
+// rather than trusted.
 class MemoryHost : public CommandHost {
 public:
     Status loadPictureBox(PictureBox box, const std::string& path) override;

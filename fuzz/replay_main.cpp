@@ -1,5 +1,8 @@
 // Runs a fuzz target over files, so its seeds and past crashers replay as ordinary tests with
-// any compiler.
+// any compiler. Each input runs twice: within the limits fuzzing had, as it was found, and within
+// the reader's own, so pictures too large to fuzz are checked whole.
+#include "fuzz_limits.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +40,10 @@ int main(int argc, char** argv) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::fprintf(stderr, "replay: %s\n", path.c_str());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        for (const mirelith::DecodeLimits& limits : {mirelith::fuzz::kFuzzingLimits, mirelith::DecodeLimits{}}) {
+            mirelith::fuzz::inputLimits = limits;
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        }
     }
     std::printf("replayed %zu inputs\n", inputs.size());
     return inputs.empty() ? 2 : 0;

@@ -6,6 +6,7 @@
 #include "carrier/reveal_command.h"
 #include "carrier_oracle.h"
 #include "fuzz_check.h"
+#include "fuzz_limits.h"
 #include "memory_host.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(bit == 0 || bit == 1);
     }
 
-    const Result<Bitmap> picture = decodeBmp(input, "cipher.bmp");
+    const Result<Bitmap> picture = decodeBmp(input, "cipher.bmp", fuzz::inputLimits);
     if (!picture) {
         FUZZ_CHECK(outcome == CommandOutcome::Failed);
         FUZZ_CHECK(window.messages == std::vector<std::string>{"REVEAL: " + picture.message()});

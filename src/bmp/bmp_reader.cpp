@@ -28,6 +28,20 @@ std::string mebibytes(std::uint64_t bytes) {
     return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
 }
 
+// Checked once the headers are known to be sound, so that a bad file still says what is wrong
+// with it.
+Status checkLimits(const BmpLayout& layout, const DecodeLimits& limits, std::string_view name) {
+    const std::uint64_t pixels =
+        std::uint64_t{static_cast<std::uint32_t>(layout.width)} * static_cast<std::uint32_t>(layout.height);
+    if (pixels > limits.pixels) {
+        return pathError(name,
+                         "width " + std::to_string(layout.width) + " x height " + std::to_string(layout.height) +
+                             " is too large (the limit is " + std::to_string(limits.pixels) + " pixels)",
+                         ErrorKind::Limit);
+    }
+    return {};
+}
+
 // The colours of the corner of a picture of any kind but uncompressed 24-bit, refused before
 // anything is allocated when they would cost more than kMaxDecodedBytes.
 Result<Bitmap> decodeColours(ByteSource& file, std::span<const std::uint8_t> headers, const BmpLayout& layout,
@@ -89,12 +103,15 @@ Result<Bitmap> loadWhole24(FileDescriptor& fd, const struct stat& st, const std:
 
 } // namespace
 
-Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name) {
+Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name, const DecodeLimits& limits) {
     Result<BmpLayout> parsed = parseBmpHeader(bytes, name);
     if (!parsed) {
         return parsed.error();
     }
     const BmpLayout& layout = parsed.value();
+    if (Status within = checkLimits(layout, limits, name); !within) {
+        return within.error();
+    }
     if (layout.coding == PixelCoding::Rgb24) {
         // Kept as the file's own bytes so that a save changes only the pixels written.
         return Bitmap::fromRaw24(std::move(bytes), layout.pixelOffset, layout.width, layout.height, layout.topDown);
@@ -103,7 +120,8 @@ Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name)
     return decodeColours(source, bytes, layout, Corner{}, name);
 }
 
-Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode, Corner corner) {
+Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode mode, Corner corner,
+                           const DecodeLimits& limits) {
     Result<RegularFile> opened = openPicture(path);
     if (!opened) {
         return opened.error();
@@ -122,6 +140,9 @@ Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode m
         return parsed.error();
     }
     const BmpLayout& layout = parsed.value();
+    if (Status within = checkLimits(layout, limits, path); !within) {
+        return within.error();
+    }
     if (layout.coding != PixelCoding::Rgb24) {
         ByteSource source(fd.get(), fileSize, pump);
         return decodeColours(source, prefix, layout, corner, path);

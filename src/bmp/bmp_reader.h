@@ -3,6 +3,7 @@
 #include "base/pump.h"
 #include "base/result.h"
 #include "bmp/bitmap.h"
+#include "bmp/bmp_header.h"
 
 #include <cstdint>
 #include <string>
@@ -15,9 +16,16 @@ namespace mirelith {
 // it is allocated: such a picture is refused first.
 inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
 
+// How large a picture a caller takes, on top of the reader's own limits. The program takes any
+// the reader can; a caller decoding bytes by the million, like a fuzz target, asks for less so
+// that each costs little. A file is refused for it only once its headers are known to be sound.
+struct DecodeLimits {
+    std::uint64_t pixels = kMaxPixels; // width x height
+};
+
 // Decodes a whole BMP file. name prefixes every error message ("<name>: not a BMP file").
 // Never allocates more than the file's contents can fill, nor more than kMaxDecodedBytes.
-Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name);
+Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name, const DecodeLimits& limits = {});
 
 enum class LoadMode {
     Whole, // read the whole file into memory
@@ -29,6 +37,6 @@ enum class LoadMode {
 // is decoded only in corner (pixels outside it read as black), and the file is read only as far
 // as those pixels need.
 Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump = {}, LoadMode mode = LoadMode::Whole,
-                           Corner corner = {});
+                           Corner corner = {}, const DecodeLimits& limits = {});
 
 } // namespace mirelith

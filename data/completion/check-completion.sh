@@ -122,7 +122,9 @@ run_cases() {
     for entry in "${cases[@]}"; do
         line=${entry%%|*}
         want=${entry#*|}
+        # shellcheck disable=SC2016 # the placeholders themselves, not expanded
         want=${want//'$images'/$images}
+        # shellcheck disable=SC2016
         want=${want//'$files'/$files}
         want=$(tr ' ' '\n' <<<"$want" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
         got=$(complete_line "$line")

@@ -3,10 +3,18 @@
 # candidates it offers with the expected ones, once with bash-completion loaded (when it is
 # installed) and once without it. Exits non-zero on any mismatch.
 #
-#   check-completion.sh path/to/mirelith-cli-completion [path/to/bash_completion]
+#   check-completion.sh [--cases FILE] path/to/mirelith-cli-completion [path/to/bash_completion]
+#
+# With --cases the lines of FILE are the table instead of the one below, in its form; "$images"
+# and "$files" stand for the pictures and the files of the folder the cases run in.
 set -u
 
-script=${1:?usage: check-completion.sh COMPLETION-SCRIPT [BASH_COMPLETION]}
+case_file=""
+if [[ ${1-} == --cases ]]; then
+    case_file=$(cd "$(dirname "${2:?--cases needs a file}")" && pwd)/$(basename "$2")
+    shift 2
+fi
+script=${1:?usage: check-completion.sh [--cases FILE] COMPLETION-SCRIPT [BASH_COMPLETION]}
 script=$(cd "$(dirname "$script")" && pwd)/$(basename "$script")
 bash_completion=${2:-/usr/share/bash-completion/bash_completion}
 
@@ -82,6 +90,9 @@ cases=(
     "mirelith-cli decrypt --key-file note.txt |$files"
     "mirelith-cli encrypt note.txt |"
 )
+if [[ -n $case_file ]]; then
+    mapfile -t cases <"$case_file"
+fi
 
 # Splits the line the way bash does with "=" in COMP_WORDBREAKS and calls the function.
 complete_line() {
@@ -110,7 +121,12 @@ run_cases() {
     local mode=$1 entry line want got failed=0
     for entry in "${cases[@]}"; do
         line=${entry%%|*}
-        want=$(tr ' ' '\n' <<<"${entry#*|}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
+        want=${entry#*|}
+        # shellcheck disable=SC2016 # the placeholders themselves, not expanded
+        want=${want//'$images'/$images}
+        # shellcheck disable=SC2016
+        want=${want//'$files'/$files}
+        want=$(tr ' ' '\n' <<<"$want" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
         got=$(complete_line "$line")
         if [[ $got == "$want" ]]; then
             printf 'ok   %-14s %-46s -> %s\n' "$mode" "'$line'" "$got"

@@ -11,6 +11,9 @@
 #include "cli/cli_host.h"
 #include "cli/cli_inputs.h"
 #include "cli/cli_passphrase.h"
+#include "cli/command_checks.h"
+#include "cli/command_table.h"
+#include "cli/command_text.h"
 #include "seal/sealing.h"
 
 #include <algorithm>
@@ -23,14 +26,8 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
-struct Streams {
-    std::FILE* in;
-    Output& out;
-    Output& err;
-};
-
 int usageError(const Streams& io, const std::string& why) {
-    io.err.print("mirelith-cli: %s\n%s", why.c_str(), kUsage);
+    io.err.print("mirelith-cli: %s\n%s", why.c_str(), usageText().c_str());
     return kUsageError;
 }
 
@@ -56,20 +53,6 @@ int exitFor(CommandOutcome outcome) {
 
 std::string hideOutput(const CliOptions& options) {
     return options.output.value_or(cipherPathFor(options.operands[0]));
-}
-
-// Hide's output may replace none of its inputs: the image, the text or the key file.
-Status hideOutputApart(const CliOptions& options, std::FILE* in) {
-    if (options.command != "hide") {
-        return Status::ok();
-    }
-    std::vector<std::string> inputs = options.operands;
-    for (const std::optional<std::string>& file : {options.keyFile, options.passphraseFile}) {
-        if (file) {
-            inputs.push_back(*file);
-        }
-    }
-    return checkOutputIsNoInput(hideOutput(options), inputs, in);
 }
 
 // plain sealed under the passphrase the options give, into sealed.
@@ -117,17 +100,6 @@ int hideTexts(const CliOptions& options, const std::optional<std::string>& key, 
     return kDone;
 }
 
-int hide(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
-    CliHost window(io.out, io.err);
-    CommandState state;
-    state.strImagePath = options.operands[0];
-    if (int status = hideTexts(options, key, io, window.plaintext, state.strPayload); status != kDone) {
-        return status;
-    }
-    return exitFor(runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning, window,
-                           hideOutput(options)));
-}
-
 // Unseals text and prints its bytes, or says only that it does not open.
 int unsealAndPrint(const CliOptions& options, const std::string& text, const Streams& io) {
     Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Open);
@@ -142,20 +114,6 @@ int unsealAndPrint(const CliOptions& options, const std::string& text, const Str
     return kDone;
 }
 
-int reveal(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
-    CliHost window(io.out, io.err);
-    CommandState state;
-    state.strCipherPath = options.operands[0];
-    const CommandOutcome outcome = runReveal(state.strCipherPath, state.intBits, state.commandRunning, window);
-    if (outcome == CommandOutcome::Completed && usesPassphrase(options)) {
-        return unsealAndPrint(options, window.ciphertext, io);
-    }
-    if (outcome == CommandOutcome::Completed) {
-        io.out.write(key ? DecryptMessage(window.ciphertext, BuildKeyAlphabet(*key)) : window.ciphertext);
-    }
-    return exitFor(outcome);
-}
-
 int transform(const CliOptions& options, const std::optional<std::string>& key, const Streams& io, bool encrypt) {
     Result<std::string> text = readFilterText(options.operands.empty() ? "-" : options.operands[0], io.in);
     if (!text) {
@@ -164,27 +122,6 @@ int transform(const CliOptions& options, const std::optional<std::string>& key, 
     const std::string alphabet = BuildKeyAlphabet(*key);
     io.out.write(encrypt ? EncryptMessage(text.value(), alphabet) : DecryptMessage(text.value(), alphabet));
     return kDone;
-}
-
-int sealCommand(const CliOptions& options, const Streams& io) {
-    Result<std::string> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
-    if (!text) {
-        return failure(io, text.message());
-    }
-    std::string sealed;
-    if (int status = sealUnderPassphrase(options, text.value(), io, sealed); status != kDone) {
-        return status;
-    }
-    io.out.write(sealed + "\n");
-    return kDone;
-}
-
-int unsealCommand(const CliOptions& options, const Streams& io) {
-    Result<std::string> text = readSealedText(options.operands.empty() ? "-" : options.operands[0], io.in);
-    if (!text) {
-        return failure(io, text.message());
-    }
-    return unsealAndPrint(options, text.value(), io);
 }
 
 // Enough pixels for the carrier header and the start of a sealed text, whatever the picture's
@@ -212,7 +149,73 @@ std::string sealNote(const Bitmap& bitmap, std::int32_t length) {
     return ", sealed (" + seal::describeLimits(*limits) + ")";
 }
 
-int info(const CliOptions& options, const Streams& io) {
+} // namespace
+
+Status checkHideOutput(const CliOptions& options, std::FILE* in) {
+    std::vector<std::string> inputs = options.operands;
+    for (const std::optional<std::string>& file : {options.keyFile, options.passphraseFile}) {
+        if (file) {
+            inputs.push_back(*file);
+        }
+    }
+    return checkOutputIsNoInput(hideOutput(options), inputs, in);
+}
+
+int hideCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
+    CliHost host(io.out, io.err);
+    CommandState state;
+    state.strImagePath = options.operands[0];
+    if (int status = hideTexts(options, key, io, host.plaintext, state.strPayload); status != kDone) {
+        return status;
+    }
+    return exitFor(
+        runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning, host, hideOutput(options)));
+}
+
+int revealCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
+    CliHost host(io.out, io.err);
+    CommandState state;
+    state.strCipherPath = options.operands[0];
+    const CommandOutcome outcome = runReveal(state.strCipherPath, state.intBits, state.commandRunning, host);
+    if (outcome == CommandOutcome::Completed && usesPassphrase(options)) {
+        return unsealAndPrint(options, host.ciphertext, io);
+    }
+    if (outcome == CommandOutcome::Completed) {
+        io.out.write(key ? DecryptMessage(host.ciphertext, BuildKeyAlphabet(*key)) : host.ciphertext);
+    }
+    return exitFor(outcome);
+}
+
+int encryptCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
+    return transform(options, key, io, true);
+}
+
+int decryptCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
+    return transform(options, key, io, false);
+}
+
+int sealCommand(const CliOptions& options, const std::optional<std::string>&, const Streams& io) {
+    Result<std::string> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
+    if (!text) {
+        return failure(io, text.message());
+    }
+    std::string sealed;
+    if (int status = sealUnderPassphrase(options, text.value(), io, sealed); status != kDone) {
+        return status;
+    }
+    io.out.write(sealed + "\n");
+    return kDone;
+}
+
+int unsealCommand(const CliOptions& options, const std::optional<std::string>&, const Streams& io) {
+    Result<std::string> text = readSealedText(options.operands.empty() ? "-" : options.operands[0], io.in);
+    if (!text) {
+        return failure(io, text.message());
+    }
+    return unsealAndPrint(options, text.value(), io);
+}
+
+int infoCommand(const CliOptions& options, const std::optional<std::string>&, const Streams& io) {
     // Beyond the header only the pixels of a carrier header and the start of its message are read,
     // whatever the picture.
     Result<Bitmap> picture =
@@ -238,14 +241,12 @@ int info(const CliOptions& options, const Streams& io) {
     return kDone;
 }
 
-} // namespace
-
 int runCli(const CliOptions& options, std::FILE* in, Output& out, Output& err) {
     const Streams io{in, out, err};
     if (options.help) {
-        out.write(kHelp);
+        out.write(helpText());
         out.write("\n");
-        out.write(kUsage);
+        out.write(usageText());
         return kDone;
     }
     if (options.version) {
@@ -258,29 +259,17 @@ int runCli(const CliOptions& options, std::FILE* in, Output& out, Output& err) {
     if (Status usage = checkCommand(options); !usage) {
         return usageError(io, usage.message());
     }
-    if (Status apart = hideOutputApart(options, in); !apart) {
-        return usageError(io, apart.message());
+    const CommandSpec& command = *findCommand(options.command);
+    if (command.check) {
+        if (Status own = command.check(options, in); !own) {
+            return usageError(io, own.message());
+        }
     }
     Result<std::optional<std::string>> key = readKey(options, in);
     if (!key) {
         return failure(io, key.message());
     }
-    if (options.command == "hide") {
-        return hide(options, key.value(), io);
-    }
-    if (options.command == "reveal") {
-        return reveal(options, key.value(), io);
-    }
-    if (options.command == "info") {
-        return info(options, io);
-    }
-    if (options.command == "seal") {
-        return sealCommand(options, io);
-    }
-    if (options.command == "unseal") {
-        return unsealCommand(options, io);
-    }
-    return transform(options, key.value(), io, options.command == "encrypt");
+    return command.run(options, key.value(), io);
 }
 
 } // namespace mirelith::cli

@@ -1,6 +1,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
+#include "cli/command_text.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto options = parseArguments(args);
     if (!options) {
-        err.print("mirelith-cli: %s\n%s", options.message().c_str(), kUsage);
+        err.print("mirelith-cli: %s\n%s", options.message().c_str(), usageText().c_str());
         return closeOutputs(2, out, err);
     }
     return closeOutputs(runCli(options.value(), stdin, out, err), out, err);

@@ -109,18 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c.withKey ? EncryptMessage(c.message, BuildKeyAlphabet(c.key)) : toUpperAscii(c.message);
     FUZZ_CHECK(payload.size() == c.message.size());
 
-    fuzz::MemoryHost window;
-    window.files["sea.bmp"] = original;
-    window.plaintext = c.message;
+    fuzz::MemoryHost host;
+    host.files["sea.bmp"] = original;
+    host.plaintext = c.message;
     CommandState state;
     state.strImagePath = "sea.bmp";
     state.strPayload = payload;
     const std::string cipherPath = c.ownOutputPath ? "out.bmp" : "seab.bmp";
     const CommandOutcome hidden = runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning,
-                                          window, c.ownOutputPath ? cipherPath : std::string());
-    FUZZ_CHECK(window.contextsBalanced());
+                                          host, c.ownOutputPath ? cipherPath : std::string());
+    FUZZ_CHECK(host.contextsBalanced());
     FUZZ_CHECK(!state.commandRunning);
-    FUZZ_CHECK(window.files.at("sea.bmp") == original);
+    FUZZ_CHECK(host.files.at("sea.bmp") == original);
 
     const std::int64_t n = static_cast<std::int64_t>(c.message.size());
     const std::int64_t streamBits = 8 * (n + 7);
@@ -135,16 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (refusal != nullptr) {
         FUZZ_CHECK(hidden == CommandOutcome::Refused);
-        FUZZ_CHECK(window.messages == std::vector<std::string>{refusal});
-        FUZZ_CHECK(window.files.size() == 1);
+        FUZZ_CHECK(host.messages == std::vector<std::string>{refusal});
+        FUZZ_CHECK(host.files.size() == 1);
         return 0;
     }
     FUZZ_CHECK(hidden == CommandOutcome::Completed);
-    FUZZ_CHECK(window.messages == std::vector<std::string>{"HIDE: HIDE COMPLETE - " + cipherPath});
-    FUZZ_CHECK(window.files.size() == 2);
-    const std::vector<std::uint8_t>& saved = window.files.at(cipherPath);
+    FUZZ_CHECK(host.messages == std::vector<std::string>{"HIDE: HIDE COMPLETE - " + cipherPath});
+    FUZZ_CHECK(host.files.size() == 2);
+    const std::vector<std::uint8_t>& saved = host.files.at(cipherPath);
     FUZZ_CHECK(saved.size() == original.size());
-    FUZZ_CHECK(window.picture(PictureBox::Cipher).encode() == saved);
+    FUZZ_CHECK(host.picture(PictureBox::Cipher).encode() == saved);
 
     // Every channel of the stream carries its bit; every other byte is as it was.
     FUZZ_CHECK(saved == expectedCipher(c, original, carrierHeader(static_cast<int>(n)) + payload));

@@ -9,7 +9,7 @@
 
 namespace mirelith::fuzz {
 
-// The window's services over files held in memory: loading decodes the bytes (within
+// Hide and Reveal's host over files held in memory: loading decodes the bytes (within
 // inputLimits), saving encodes the picture back into them. Misuse of pixel contexts is recorded
 // rather than trusted.
 class MemoryHost : public CommandHost {

@@ -27,14 +27,14 @@ bool isDigit(char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> input(data, data + size);
-    fuzz::MemoryHost window;
-    window.files["cipher.bmp"] = input;
+    fuzz::MemoryHost host;
+    host.files["cipher.bmp"] = input;
     CommandState state;
     state.strCipherPath = "cipher.bmp";
     state.intBits.fill(1); // left alone only when the file does not load
 
-    const CommandOutcome outcome = runReveal(state.strCipherPath, state.intBits, state.commandRunning, window);
-    FUZZ_CHECK(window.contextsBalanced());
+    const CommandOutcome outcome = runReveal(state.strCipherPath, state.intBits, state.commandRunning, host);
+    FUZZ_CHECK(host.contextsBalanced());
     FUZZ_CHECK(!state.commandRunning);
     for (std::int16_t bit : state.intBits) {
         FUZZ_CHECK(bit == 0 || bit == 1);
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<Bitmap> picture = decodeBmp(input, "cipher.bmp", fuzz::inputLimits);
     if (!picture) {
         FUZZ_CHECK(outcome == CommandOutcome::Failed);
-        FUZZ_CHECK(window.messages == std::vector<std::string>{"REVEAL: " + picture.message()});
-        FUZZ_CHECK(window.ciphertextSets == 0);
+        FUZZ_CHECK(host.messages == std::vector<std::string>{"REVEAL: " + picture.message()});
+        FUZZ_CHECK(host.ciphertextSets == 0);
         return 0;
     }
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (header.compare(0, 3, "ScB") != 0) {
         FUZZ_CHECK(outcome == CommandOutcome::Refused);
-        FUZZ_CHECK(window.messages ==
+        FUZZ_CHECK(host.messages ==
                    std::vector<std::string>{"FIND MESSAGE IN BITMAP: BITMAP DOES NOT CONTAIN MESSAGE"});
         return 0;
     }
@@ -68,17 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((outcome == CommandOutcome::Completed) == (count <= carrier::kMaxMessageChars));
     }
     if (outcome == CommandOutcome::Refused) {
-        FUZZ_CHECK(window.messages == std::vector<std::string>{"FIND MESSAGE IN BITMAP: MESSAGE LENGTH OUT OF RANGE"});
-        FUZZ_CHECK(window.ciphertextSets == 0);
+        FUZZ_CHECK(host.messages == std::vector<std::string>{"FIND MESSAGE IN BITMAP: MESSAGE LENGTH OUT OF RANGE"});
+        FUZZ_CHECK(host.ciphertextSets == 0);
         return 0;
     }
     FUZZ_CHECK(outcome == CommandOutcome::Completed);
-    FUZZ_CHECK(window.messages.empty());
-    FUZZ_CHECK(window.ciphertextSets == 1);
-    FUZZ_CHECK(window.ciphertext.size() <= static_cast<std::size_t>(carrier::kMaxMessageChars));
+    FUZZ_CHECK(host.messages.empty());
+    FUZZ_CHECK(host.ciphertextSets == 1);
+    FUZZ_CHECK(host.ciphertext.size() <= static_cast<std::size_t>(carrier::kMaxMessageChars));
     if (std::all_of(field.begin(), field.end(), isDigit)) {
-        FUZZ_CHECK(window.ciphertext.size() == static_cast<std::size_t>(std::stoi(field)));
+        FUZZ_CHECK(host.ciphertext.size() == static_cast<std::size_t>(std::stoi(field)));
     }
-    FUZZ_CHECK(window.ciphertext == fuzz::charsOf(bits, carrier::kHeaderChars, window.ciphertext.size()));
+    FUZZ_CHECK(host.ciphertext == fuzz::charsOf(bits, carrier::kHeaderChars, host.ciphertext.size()));
     return 0;
 }

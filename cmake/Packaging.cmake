@@ -24,6 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mirelith writes a text of up to 993 charac
 colour channel of a 24-bit BMP image, column by column, and reads it back
 from the image it wrote. Before hiding, the text can pass through a keyword
 substitution cipher over the letters A to Z; the same key turns it back.
+For a real secret, mirelith-cli seals the text under a passphrase instead
+(Argon2id and XChaCha20-Poly1305), so that only the passphrase opens it and
+a changed message is refused.
 .
 The package holds the window, mirelith, and the command-line tool,
 mirelith-cli, which does the same jobs from a shell and writes the same

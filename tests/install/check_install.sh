@@ -56,6 +56,17 @@ QT_QPA_PLATFORM=offscreen "$root/usr/bin/mirelith" --bogus >/dev/null 2>"$root/e
 [[ $code -eq 2 ]] && grep -qx "mirelith: Unknown option 'bogus'." "$root/err" ||
     fail "mirelith --bogus: exit $code, $(cat "$root/err")"
 
+# -fcf-protection puts an end-branch marker at every indirect branch target, and
+# -fstack-clash-protection probes each page of a frame larger than one. (Debian 12's own start files
+# lack the marking, so the linked programs carry no IBT note to read instead.)
+if command -v objdump >/dev/null; then
+    for program in mirelith mirelith-cli; do
+        code=$(objdump -d -M intel "$root/usr/bin/$program")
+        grep -q 'endbr64' <<<"$code" || fail "$program: built without -fcf-protection"
+        grep -q 'or     QWORD PTR \[rsp\],0x0' <<<"$code" || fail "$program: built without -fstack-clash-protection"
+    done
+fi
+
 bash "$source/data/completion/check-completion.sh" "$share/bash-completion/completions/mirelith-cli" ||
     fail "bash completion"
 exit $status

@@ -82,6 +82,22 @@ Status checkGroups(const CommandSpec& command, const CliOptions& options) {
     return Status::ok();
 }
 
+// "-" where the table says a file and no stream goes: "IMAGE - is refused: ...".
+Status checkDashes(const CommandSpec& command, const CliOptions& options) {
+    for (std::size_t i = 0; i < options.operands.size(); ++i) {
+        const Operand& operand = command.operands[i];
+        if (operand.dashRefused && options.operands[i] == "-") {
+            return usage(std::string(operand.name) + " - is refused: " + operand.dashRefused);
+        }
+    }
+    for (const OptionSpec& option : optionTable()) {
+        if (option.dashRefused && option.text && options.*option.text == "-") {
+            return usage(std::string(option.name) + " - is refused: " + option.dashRefused);
+        }
+    }
+    return Status::ok();
+}
+
 } // namespace
 
 Status checkCommand(const CliOptions& options) {
@@ -110,7 +126,7 @@ Status checkCommand(const CliOptions& options) {
             }
         }
     }
-    return Status::ok();
+    return checkDashes(*command, options);
 }
 
 } // namespace mirelith::cli

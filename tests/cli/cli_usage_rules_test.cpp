@@ -67,8 +67,18 @@ TEST(UsageRules, TheFirstRuleBrokenNamesTheFault) {
         {{"unseal", "-", "--passphrase"}, "standard input cannot give both the passphrase and the text"},
         {{"hide", "a.bmp", "-", "--passphrase-file", "-"},
          "standard input cannot give both the passphrase and the text"},
-        // Standard input may give one of them; IMAGE "-" is a file of that name.
-        {{"hide", "-", "t.txt", "--key-file", "-", "--output", "o.bmp"}, ""},
+        // Standard input may give one of them.
+        {{"hide", "./-", "t.txt", "--key-file", "-", "--output", "o.bmp"}, ""},
+        // An image is a file, read or written whole: "-" is no stream there, and ./- names a file.
+        {{"hide", "-", "t.txt", "--key-file", "-", "--output", "o.bmp"},
+         "IMAGE - is refused: an image is read from a file, not from standard input"},
+        {{"reveal", "--", "-"}, "IMAGE - is refused: an image is read from a file, not from standard input"},
+        {{"info", "-"}, "IMAGE - is refused: an image is read from a file, not from standard input"},
+        {{"hide", "a.bmp", "t.txt", "--output", "-"},
+         "--output - is refused: the cipher image is written to a file, not to standard output"},
+        {{"hide", "a.bmp", "-", "--output=-"},
+         "--output - is refused: the cipher image is written to a file, not to standard output"},
+        {{"hide", "a.bmp", "t.txt", "--output", "./-"}, ""},
         {{"encrypt", "t.txt", "--key-file=-"}, ""},
         {{"seal", "--passphrase", "--", "-t.txt"}, ""},
         {{"seal", "--passphrase", "--", "-t.txt", "--key"}, "seal takes at most one TEXTFILE"},

@@ -112,8 +112,13 @@ Status checkCommand(const CliOptions& options) {
         return groups;
     }
     for (const OptionSpec& option : optionTable()) {
-        if (option.refuseEmpty && option.text && options.*option.text == "") {
-            return usage(std::string(option.name) + " is empty");
+        if (option.text && options.*option.text == "") {
+            if (option.value != WordKind::Word) {
+                return usage(std::string(option.name) + " needs a file name");
+            }
+            if (option.refuseEmpty) {
+                return usage(std::string(option.name) + " is empty");
+            }
         }
     }
     if (const Operand* operand = operandFromInput(*command, options.operands)) {

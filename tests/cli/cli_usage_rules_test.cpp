@@ -41,6 +41,12 @@ TEST(UsageRules, TheFirstRuleBrokenNamesTheFault) {
         {{"seal", "--passphrase-file", "p", "--passphrase", "--key=a", "--key-file=k"},
          "give --key or --key-file, not both"},
         {{"seal", "--passphrase", "--passphrase-file", "p"}, "give --passphrase or --passphrase-file, not both"},
+        {{"seal", "--passphrase-file", "a", "--passphrase-file", "b"}, "--passphrase-file given twice"},
+        {{"seal", "--passphrase-file", "p", "--passphrase", "--passphrase-file=p"}, "--passphrase-file given twice"},
+        {{"frob", "--key-file=a", "--key-file", "a"}, "--key-file given twice"},
+        {{"hide", "a.bmp", "t.txt", "--output", "o.bmp", "--output=p.bmp"}, "--output given twice"},
+        {{"encrypt", "--key", "a", "--key", "b", "--colour"}, "--key given twice"},
+        {{"encrypt", "--key", "a", "--key"}, "--key given twice"},
         // The command, then its operands, then its options group by group.
         {{"frob", "a.bmp"}, "unknown command frob"},
         {{"a.bmp", "hide"}, "unknown command a.bmp"},
@@ -62,6 +68,10 @@ TEST(UsageRules, TheFirstRuleBrokenNamesTheFault) {
          "keeps every byte, which the keyword cipher would "
          "upper-case, and sealing already hides them all"},
         {{"encrypt", "-", "--key="}, "--key is empty"},
+        {{"seal", "--passphrase-file=", "t.txt"}, "--passphrase-file needs a file name"},
+        {{"encrypt", "--key-file", "", "t.txt"}, "--key-file needs a file name"},
+        {{"hide", "a.bmp", "t.txt", "--output="}, "--output needs a file name"},
+        {{"info", "a.bmp", "--output="}, "--output goes with hide only"},
         {{"encrypt", "--key-file", "-"}, "standard input cannot give both the key and the text"},
         {{"hide", "-", "-", "--key-file", "-"}, "standard input cannot give both the key and the text"},
         {{"unseal", "-", "--passphrase"}, "standard input cannot give both the passphrase and the text"},

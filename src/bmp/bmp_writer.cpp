@@ -145,6 +145,22 @@ Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     return {};
 }
 
+// Fills the new file: a paged picture from its own file, the others from memory.
+Status writePicture(const Bitmap& picture, int fd, const Pump& pump) {
+    const BitmapStorage& storage = picture.storage();
+    if (const auto* paged = std::get_if<PagedFile24>(&storage)) {
+        return writePaged(*paged->file, fd, pump);
+    }
+    if (const auto* held = std::get_if<FileBytes24>(&storage)) {
+        return writeFull(fd, held->bytes, pump);
+    }
+    const std::vector<std::uint8_t> encoded = picture.encode();
+    if (encoded.empty()) {
+        return Error{"picture is too large for a BMP file", ErrorKind::Limit};
+    }
+    return writeFull(fd, encoded, pump);
+}
+
 } // namespace
 
 void setPagedSaveRoute(PagedSaveRoute route) {
@@ -158,20 +174,8 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     if (!picture.isWhole()) {
         return pathError(path, "only part of the picture was read, so it cannot be saved", ErrorKind::Other);
     }
-    return replaceFile(path, [&](int fd) -> Status {
-        const BitmapStorage& storage = picture.storage();
-        if (const auto* paged = std::get_if<PagedFile24>(&storage)) {
-            return writePaged(*paged->file, fd, pump);
-        }
-        if (const auto* held = std::get_if<FileBytes24>(&storage)) {
-            return writeFull(fd, held->bytes, pump);
-        }
-        const std::vector<std::uint8_t> encoded = picture.encode();
-        if (encoded.empty()) {
-            return Error{"picture is too large for a BMP file", ErrorKind::Limit};
-        }
-        return writeFull(fd, encoded, pump);
-    });
+    return replaceFile(
+        path, [&](int fd) { return writePicture(picture, fd, pump); }, picture.sourceMode());
 }
 
 } // namespace mirelith

@@ -108,6 +108,12 @@ Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     if (!pages.empty() && sharesCopiedExtents(fd)) {
         spanStart = pages.front().at / kBlock * kBlock;
         spanEnd = std::min(size, (pages.back().at + pages.back().length + kBlock - 1) / kBlock * kBlock);
+        // The length first, so that no write lands past the end: XFS preallocates beyond the end
+        // of a file that writes grow, and those blocks would stay allocated in the source's holes.
+        // Not on the other route: a file system without holes would write the zeros out.
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            return systemError(errno);
+        }
     }
     const Result<std::uint64_t> head = copyRange(source.fd(), fd, 0, spanStart, pump);
     if (!head) {

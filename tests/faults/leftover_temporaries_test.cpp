@@ -1,7 +1,8 @@
 // Saves held in child processes between naming their temporary and renaming it: killed there,
 // they leave the temporary, and the next save to the same path removes it; still alive, no other
-// save removes theirs. On a FUSE mount (bindfs) files cannot be made unnamed, so every save there
-// names its temporary from the start.
+// save removes theirs, nor does a save to another path, however long a start the two names share.
+// On a FUSE mount (bindfs) files cannot be made unnamed, so every save there names its temporary
+// from the start.
 #include "base/atomic_file.h"
 #include "base/posix_io.h"
 #include "scratch_mount.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -233,6 +235,69 @@ TEST_P(RacedSave, SucceedsWhenAnotherSaveToItsPathRunsMeanwhile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, RacedSave, ::testing::ValuesIn(kRaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NamePair {
+    const char* name;
+    std::string first, second; // targets in one folder
+};
+
+void PrintTo(const NamePair& p, std::ostream* os) {
+    *os << p.name;
+}
+
+const std::string kLongStart(220, 'n');
+const std::string kLongest = std::string(236, 'l') + ".bmp";
+// Three-byte characters, one of them across where the name is shortened.
+std::string euros(std::size_t count) {
+    std::string text = "x";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "\u20ac";
+    }
+    return text;
+}
+
+// Names within the 255-byte limit whose temporaries' names would not be: once they were cut at
+// 200 bytes, and saves to one then took the other's leftovers for their own.
+const NamePair kNamePairs[] = {
+    {"sharing_their_first_220_bytes", kLongStart + "-one.bmp", kLongStart + "-two.bmp"},
+    {"one_the_others_first_200_bytes", kLongest, kLongest.substr(0, 200)},
+    {"one_the_others_first_201_bytes", kLongest, kLongest.substr(0, 201)},
+    {"in_utf8_sharing_their_first_241_bytes", euros(80) + "-one.bmp", euros(80) + "-two.bmp"},
+};
+
+class LongNames : public ::testing::TestWithParam<NamePair> {};
+
+TEST_P(LongNames, KeepTheirLeftoversApart) {
+    const NamePair& pair = GetParam();
+    TempDir dir;
+    const std::string first = dir.path(pair.first), second = dir.path(pair.second);
+    std::vector<std::unique_ptr<HeldSave>> saves;
+    for (const std::string& target : {first, second}) {
+        saves.push_back(std::make_unique<HeldSave>(target, SaveStep::BeforeRename, TemporaryRoute::Unnamed, kLater));
+        ASSERT_TRUE(saves.back()->held());
+    }
+    for (auto& save : saves) {
+        save->kill();
+    }
+    const std::vector<std::string> leftovers = dir.entries();
+    ASSERT_EQ(leftovers.size(), 2u);
+
+    const Status secondSaved = replaceFile(second, [](int fd) { return writeFull(fd, kEarlier); });
+    ASSERT_TRUE(secondSaved) << secondSaved.message();
+    std::vector<std::string> left = dir.entries();
+    ASSERT_EQ(left.size(), 2u) << "a save to one took the other's leftover for its own";
+    const std::string firstLeftover = left[0] == pair.second ? left[1] : left[0];
+    EXPECT_NE(std::find(leftovers.begin(), leftovers.end(), firstLeftover), leftovers.end());
+
+    const Status firstSaved = replaceFile(first, [](int fd) { return writeFull(fd, kEarlier); });
+    ASSERT_TRUE(firstSaved) << firstSaved.message();
+    std::vector<std::string> targets = {pair.first, pair.second};
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(dir.entries(), targets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, LongNames, ::testing::ValuesIn(kNamePairs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -60,11 +60,18 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Only a regular file that is still behind its name once locked: never a link, a device (whose
+// What a killed save of this user's leaves: a regular file of its own with no other name. Another
+// user's file is never ours to remove, even where root could (a shared folder such as /tmp); one
+// with another link is someone's data.
+bool mayBeOurs(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// Only such a file that is still behind its name once locked: never a link, a device (whose
 // opening alone can act), or a file that took the name after a live save's temporary went.
 void removeIfLeftover(int dirFd, const char* name) {
     struct stat named {};
-    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !mayBeOurs(named)) {
         return;
     }
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -81,7 +88,7 @@ void removeIfLeftover(int dirFd, const char* name) {
         return; // a live save's, or no locks here to tell
     }
     struct stat now {};
-    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened)) {
+    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened) && mayBeOurs(now)) {
         ::unlinkat(dirFd, name, 0);
     }
 }

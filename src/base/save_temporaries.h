@@ -24,7 +24,8 @@ enum class Claim {
 // Locks a new temporary so that other saves to its target leave it alone while it lives.
 Claim claimTemporary(int fd);
 
-// Removes from dir the regular files named as temporaries of base that no live save holds.
+// Removes from dir the regular files named as temporaries of base that no live save holds, of the
+// effective user's and with no other link; anything else is left as it is.
 void removeLeftovers(const std::string& dir, const std::string& base);
 
 } // namespace mirelith

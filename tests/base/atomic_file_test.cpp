@@ -137,7 +137,7 @@ TEST_P(ReplaceFile, AFailingWriterLeavesTheEarlierFileAndNoTemporary) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bin"}));
 }
 
-enum class Kind { File, Folder, Link, Pipe, LockedFile };
+enum class Kind { File, Folder, Link, HardLink, Pipe, LockedFile };
 
 struct Neighbour {
     const char* name;
@@ -157,12 +157,15 @@ const Neighbour kNeighbours[] = {
     {".other.bin.mirelith-Ab12Cd", Kind::File, false},
     {".out.bin.mirelith-Folder", Kind::Folder, false},
     {".out.bin.mirelith-Linked", Kind::Link, false},
+    // A second name of kept.txt: a file with another link is someone's data.
+    {".out.bin.mirelith-Twice0", Kind::HardLink, false},
     {".out.bin.mirelith-Piped0", Kind::Pipe, false},
     // A live save's, in another process.
     {".out.bin.mirelith-Locked", Kind::LockedFile, false},
 };
 
-// Only unlocked regular files named as temporaries of this very target are a killed save's.
+// Only unlocked regular files with one link, named as temporaries of this very target, are a
+// killed save's.
 TEST_P(ReplaceFile, RemovesOnlyTheUnlockedLeftoversOfItsTarget) {
     writeBytes(dir.path("kept.txt"), kEarlier);
     std::vector<FileDescriptor> locks;
@@ -179,6 +182,9 @@ TEST_P(ReplaceFile, RemovesOnlyTheUnlockedLeftoversOfItsTarget) {
             break;
         case Kind::Link:
             ASSERT_EQ(::symlink("kept.txt", path.c_str()), 0);
+            break;
+        case Kind::HardLink:
+            ASSERT_EQ(::link(dir.path("kept.txt").c_str(), path.c_str()), 0);
             break;
         case Kind::Pipe:
             ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); // must not hold the save up either

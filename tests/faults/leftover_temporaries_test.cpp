@@ -2,9 +2,10 @@
 // they leave the temporary, and the next save to the same path removes it; still alive, no other
 // save removes theirs, nor does a save to another path, however long a start the two names share.
 // On a FUSE mount (bindfs) files cannot be made unnamed, so every save there names its temporary
-// from the start.
+// from the start. A file named like a leftover that is not the saving user's stays, wherever it is.
 #include "base/atomic_file.h"
 #include "base/posix_io.h"
+#include "child_process.h"
 #include "scratch_mount.h"
 #include "temp_dir.h"
 
@@ -298,6 +299,72 @@ TEST_P(LongNames, KeepTheirLeftoversApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, LongNames, ::testing::ValuesIn(kNamePairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class User { Root, Nobody };
+
+struct Ownership {
+    const char* name;
+    mode_t folderMode;
+    User folderOwner;
+    User fileOwner; // of the file named like a leftover of out.bin
+    User saver;
+    bool removed;
+};
+
+void PrintTo(const Ownership& o, std::ostream* os) {
+    *os << o.name;
+}
+
+uid_t uidOf(User user) {
+    return user == User::Root ? 0 : kNobody;
+}
+
+// A shared folder such as /tmp (sticky, root's), and a folder of nobody's own.
+const Ownership kOwnerships[] = {
+    {"sticky_nobodys_file_saved_by_root", 01777, User::Root, User::Nobody, User::Root, false},
+    {"sticky_roots_leftover_saved_by_root", 01777, User::Root, User::Root, User::Root, true},
+    {"sticky_nobodys_leftover_saved_by_nobody", 01777, User::Root, User::Nobody, User::Nobody, true},
+    {"sticky_roots_file_saved_by_nobody", 01777, User::Root, User::Root, User::Nobody, false},
+    {"nobodys_folder_roots_file_saved_by_nobody", 0755, User::Nobody, User::Root, User::Nobody, false},
+    {"nobodys_folder_nobodys_file_saved_by_root", 0755, User::Nobody, User::Nobody, User::Root, false},
+};
+
+class LeftoverOwner : public ::testing::TestWithParam<Ownership> {};
+
+// Whoever could unlink it, only the saving user's own leftover goes; the save succeeds either way.
+TEST_P(LeftoverOwner, OnlyTheSavingUsersOwnLeftoverIsRemoved) {
+    const Ownership& o = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make files of root's and nobody's";
+    }
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.root().c_str(), 0755), 0);
+    const std::string folder = dir.path("shared");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), uidOf(o.folderOwner), uidOf(o.folderOwner)), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), o.folderMode), 0);
+    const std::string leftover = folder + "/.out.bin.mirelith-Ab12Cd";
+    writeBytes(leftover, kEarlier);
+    ASSERT_EQ(::chown(leftover.c_str(), uidOf(o.fileOwner), uidOf(o.fileOwner)), 0);
+
+    ChildSetup setup;
+    setup.asNobody = o.saver == User::Nobody;
+    const ChildResult saved = runInChild(setup, [&] {
+        const Status replaced = replaceFile(folder + "/out.bin", [](int fd) { return writeFull(fd, kLater); });
+        return replaced ? std::string("saved") : replaced.message();
+    });
+    EXPECT_EQ(saved.out, "saved") << saved.err;
+    EXPECT_EQ(readBytes(folder + "/out.bin"), kLater);
+    if (o.removed) {
+        EXPECT_EQ(dir.entries("shared"), (std::vector<std::string>{"out.bin"}));
+    } else {
+        EXPECT_EQ(dir.entries("shared"), (std::vector<std::string>{".out.bin.mirelith-Ab12Cd", "out.bin"}));
+        EXPECT_EQ(readBytes(leftover), kEarlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ownerships, LeftoverOwner, ::testing::ValuesIn(kOwnerships),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

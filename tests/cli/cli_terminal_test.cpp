@@ -1,18 +1,13 @@
-// --passphrase on a real terminal: a pseudo-terminal stands in for the user's.
+// --passphrase on a real terminal: a pseudo-terminal stands in for the user's, and a small
+// job-control shell for the user's shell.
 #include "carrier_fixtures.h"
+#include "pseudo_terminal.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,95 +20,11 @@ using testing::TempDir;
 // A passphrase of characters base64 never has, so an echo of it cannot hide in the output.
 constexpr const char* kPassphrase = "s3cr#t! p@ss";
 
-// The CLI with standard input and error on a new terminal and standard output on a pipe.
-class OnTerminal {
+// The CLI as the job of a shell on a new terminal.
+class OnTerminal : public testing::OnTerminal {
 public:
-    OnTerminal(const std::vector<std::string>& args, const std::string& workingDir) {
-        if (::openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0 || ::pipe(out_) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setsid();
-            ::ioctl(terminal_, TIOCSCTTY, 0);
-            ::dup2(terminal_, 0);
-            ::dup2(terminal_, 2);
-            ::dup2(out_[1], 1);
-            if (::chdir(workingDir.c_str()) != 0) {
-                ::_exit(126);
-            }
-            std::vector<char*> argv{const_cast<char*>(MIRELITH_CLI)};
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(MIRELITH_CLI, argv.data());
-            ::_exit(126);
-        }
-        ::close(out_[1]);
-        out_[1] = -1;
-    }
-    ~OnTerminal() {
-        if (pid_ > 0 && !waited_) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        for (int fd : {master_, terminal_, out_[0], out_[1]}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
-
-    // What the terminal shows until wanted appears; fails after ten seconds instead of hanging.
-    std::string showsUntil(const std::string& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (shown_.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 100) > 0) {
-                char buffer[256];
-                const ssize_t got = ::read(master_, buffer, sizeof buffer);
-                if (got > 0) {
-                    shown_.append(buffer, static_cast<std::size_t>(got));
-                }
-            }
-        }
-        EXPECT_NE(shown_.find(wanted), std::string::npos) << "shown so far: " << shown_;
-        return shown_;
-    }
-    void type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-    void signal(int number) { ::kill(pid_, number); }
-
-    // Waits for the program; its standard output.
-    std::string wait() {
-        std::string out;
-        char buffer[4096];
-        ssize_t got = 0;
-        while (out_[0] >= 0 && (got = ::read(out_[0], buffer, sizeof buffer)) > 0) {
-            out.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::waitpid(pid_, &status_, 0);
-        waited_ = true;
-        return out;
-    }
-    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-    int endingSignal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
-    bool echoes() const {
-        termios mode{};
-        EXPECT_EQ(::tcgetattr(terminal_, &mode), 0);
-        return (mode.c_lflag & ECHO) != 0;
-    }
-    const std::string& shown() const { return shown_; }
-
-private:
-    int master_ = -1;
-    int terminal_ = -1;
-    int out_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool waited_ = false;
-    std::string shown_;
+    OnTerminal(const std::vector<std::string>& args, const std::string& workingDir)
+        : testing::OnTerminal(MIRELITH_CLI, args, workingDir) {}
 };
 
 class CliTerminalTest : public ::testing::Test {

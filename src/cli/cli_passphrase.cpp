@@ -95,7 +95,8 @@ Result<seal::SecretBytes> fromTerminal(std::FILE* in, Output& err, PassphraseUse
 } // namespace
 
 Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use) {
-    if (options.passphraseFile) {
+    // "-" on a terminal is typed there, as --passphrase is, never shown.
+    if (options.passphraseFile && (*options.passphraseFile != "-" || ::isatty(::fileno(in)) == 0)) {
         return fromFile(*options.passphraseFile, in);
     }
     return fromTerminal(in, err, use);

@@ -64,8 +64,10 @@ protected:
     TempDir dir;
 };
 
+// "-" on a terminal is the terminal's passphrase too: asked for with echo off, never shown.
 TEST_F(CliTerminalTest, APassphraseAskedOnTheTerminalIsNeverShownAndIsTheFilesFirstLine) {
-    for (const std::vector<std::string>& option : {std::vector<std::string>{"--passphrase"}}) {
+    for (const std::vector<std::string>& option :
+         {std::vector<std::string>{"--passphrase"}, std::vector<std::string>{"--passphrase-file", "-"}}) {
         SCOPED_TRACE(option.back());
         std::vector<std::string> args{"seal", "note.txt"};
         args.insert(args.end(), option.begin(), option.end());

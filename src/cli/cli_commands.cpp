@@ -68,12 +68,13 @@ Status checkBeforeSealing(const CliOptions& options, const Streams& io) {
 }
 
 // plain sealed under the passphrase the options give, into sealed.
-int sealUnderPassphrase(const CliOptions& options, const std::string& plain, const Streams& io, std::string& sealed) {
+int sealUnderPassphrase(const CliOptions& options, const seal::SecretBytes& plain, const Streams& io,
+                        std::string& sealed) {
     Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
     if (!passphrase) {
         return passphraseFailure(io, passphrase.error());
     }
-    Result<std::string> text = seal::seal(plain, passphrase.value());
+    Result<std::string> text = seal::seal(plain.view(), passphrase.value());
     if (!text) {
         return failure(io, text.message());
     }
@@ -86,7 +87,7 @@ int sealUnderPassphrase(const CliOptions& options, const std::string& plain, con
 int hideTexts(const CliOptions& options, const std::optional<std::string>& key, const Streams& io,
               std::string& plaintext, std::string& payload) {
     if (usesPassphrase(options)) {
-        Result<std::string> plain = readSealText(options.operands[1], io.in);
+        Result<seal::SecretBytes> plain = readSealText(options.operands[1], io.in);
         if (!plain) {
             return failure(io, plain.message());
         }
@@ -210,7 +211,7 @@ int decryptCommand(const CliOptions& options, const std::optional<std::string>& 
 }
 
 int sealCommand(const CliOptions& options, const std::optional<std::string>&, const Streams& io) {
-    Result<std::string> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
+    Result<seal::SecretBytes> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
     if (!text) {
         return failure(io, text.message());
     }

@@ -2,6 +2,7 @@
 
 #include "base/bounded_read.h"
 #include "cli/cli_inputs.h"
+#include "cli/no_dumps.h"
 #include "cli/terminal_echo.h"
 #include "cli/typed_line.h"
 
@@ -95,6 +96,7 @@ Result<seal::SecretBytes> fromTerminal(std::FILE* in, Output& err, PassphraseUse
 } // namespace
 
 Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use) {
+    refuseDumpsAndTracing();
     // "-" on a terminal is typed there, as --passphrase is, never shown.
     if (options.passphraseFile && (*options.passphraseFile != "-" || ::isatty(::fileno(in)) == 0)) {
         return fromFile(*options.passphraseFile, in);

@@ -22,7 +22,8 @@ enum class PassphraseUse { Open, Seal };
 // terminal that in is, echo off, on err's stream). "-" when in is a terminal is asked there as
 // --passphrase is: whoever types it wants it unseen. A typed passphrase may be as long as a
 // file's first line, kMaxPassphrase bytes, and a longer one is refused, never cut. A trailing
-// carriage return is dropped; an empty passphrase is refused.
+// carriage return is dropped; an empty passphrase is refused. From here on the process cannot be
+// dumped or traced.
 Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use);
 
 } // namespace mirelith::cli

@@ -32,7 +32,8 @@ std::uint64_t valueCount(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) {
         return 0;
     }
-    const std::uint64_t values = std::uint64_t{3} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t values =
+        std::uint64_t{3} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     return values < KeyedPermutation::kMaxSize ? values : 0;
 }
 

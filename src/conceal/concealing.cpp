@@ -131,35 +131,46 @@ Code codeOf(int bits, std::uint64_t bodyBytes) {
 __extension__ using Wide = unsigned __int128;
 
 // XORs each group's syndrome together from the values' lowest bits, in one pass over the file.
-// Only values whose bit is 1 add to a syndrome, so only they are traced back to their slot.
+// Only values whose bit is 1 add to a syndrome, so only they are traced back to their slot, a
+// row's worth at a time and without a branch on the bits.
 struct SyndromeVisitor {
     const SaltValues& salt;
     const KeyedPermutation& permutation;
     const Code& code;
     std::uint64_t divisor; // for slot / code.slots by multiplication
     std::vector<std::uint16_t>& syndromes;
+    std::vector<std::uint32_t> ranks{};
+    std::vector<std::uint32_t> scratch{};
 
     void row(std::uint32_t first, const std::uint8_t* bytes, std::size_t count) {
         const std::span<const std::uint32_t> sorted = salt.sorted();
         auto nextSalt = std::lower_bound(sorted.begin(), sorted.end(), first);
         auto saltBefore = static_cast<std::uint32_t>(nextSalt - sorted.begin());
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t value = first + static_cast<std::uint32_t>(i);
-            if (nextSalt != sorted.end() && *nextSalt == value) {
+        ranks.resize(count);
+        std::size_t ones = 0;
+        for (std::size_t i = 0; i < count;) {
+            // Up to the next salt value (or the row's end) every value is a data slot.
+            const std::size_t plainEnd =
+                nextSalt != sorted.end() && *nextSalt - first < count ? *nextSalt - first : count;
+            for (; i < plainEnd; ++i) {
+                ranks[ones] = first + static_cast<std::uint32_t>(i) - saltBefore;
+                ones += bytes[i] & 1u;
+            }
+            if (i < count) {
                 ++nextSalt;
                 ++saltBefore;
-                continue;
+                ++i;
             }
-            if ((bytes[i] & 1) == 0) {
-                continue;
-            }
-            const std::uint32_t slot = permutation.inverse(value - saltBefore);
-            if (slot < kHeaderSlots || slot >= code.usedSlots) {
-                continue;
-            }
-            const std::uint32_t k = slot - kHeaderSlots;
-            const auto group = static_cast<std::uint32_t>((static_cast<Wide>(divisor) * k) >> 64);
-            syndromes[group] ^= static_cast<std::uint16_t>(k - group * code.slots + 1);
+        }
+        const std::span<std::uint32_t> slots(ranks.data(), ones);
+        permutation.inverseMany(slots, scratch);
+        const std::uint64_t bodySlots = code.usedSlots - kHeaderSlots;
+        for (const std::uint32_t slot : slots) {
+            const std::uint32_t k = slot - kHeaderSlots; // wraps for header slots
+            const bool inBody = k < bodySlots;
+            const auto group = inBody ? static_cast<std::uint32_t>((static_cast<Wide>(divisor) * k) >> 64) : 0u;
+            const auto mark = static_cast<std::uint16_t>(k - group * code.slots + 1);
+            syndromes[group] ^= inBody ? mark : std::uint16_t{0};
         }
     }
 };
@@ -236,9 +247,8 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
                              " bytes this picture conceals",
                          ErrorKind::Limit);
     }
-    const RandomFill random = options.random ? options.random : [](std::span<std::uint8_t> out) {
-        randombytes_buf(out.data(), out.size());
-    };
+    const RandomFill random =
+        options.random ? options.random : [](std::span<std::uint8_t> out) { randombytes_buf(out.data(), out.size()); };
     std::array<std::uint8_t, kSaltBytes> salt{};
     random(salt);
     Result<Keys> keys = deriveKeys(passphrase, salt, options.limits);
@@ -395,8 +405,7 @@ Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::Secre
     }
     const std::vector<std::uint8_t> data = associatedData(carrier.width, carrier.height);
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(message->data(), nullptr, nullptr, box.data(), box.size(),
-                                                   data.data(), data.size(), nonce,
-                                                   keys->encryption.data()) != 0) {
+                                                   data.data(), data.size(), nonce, keys->encryption.data()) != 0) {
         return nothingOpens();
     }
     Result<seal::SecretBytes> plain = seal::SecretBytes::allocate(length);

@@ -1,42 +1,66 @@
 #include "conceal/keyed_permutation.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <bit>
 #include <cassert>
 
 namespace mirelith::conceal {
-namespace {
-
-// Each round's table starts this many 64-byte keystream blocks after the last one's: room for
-// 65,536 two-byte entries, the most a half of 32 bits indexes.
-constexpr std::uint32_t kBlocksPerTable = 65536 * 2 / 64;
-
-} // namespace
 
 KeyedPermutation::KeyedPermutation(std::span<const std::uint8_t, 32> key, std::uint64_t size) : size_(size) {
     assert(size >= 2 && size <= kMaxSize);
-    const int bits = std::max(2, static_cast<int>(std::bit_width(size - 1)));
-    const int highBits = (bits + 1) / 2;
+    const auto bits = std::max(2u, static_cast<unsigned>(std::bit_width(size - 1)));
+    const unsigned highBits = (bits + 1) / 2;
     lowBits_ = bits - highBits;
     lowMask_ = (std::uint32_t{1} << lowBits_) - 1;
-    highMask_ = (std::uint32_t{1} << highBits) - 1;
-    // Even rounds index by the low half, odd rounds by the high half, which is never narrower.
-    const std::size_t entries = std::size_t{1} << highBits;
-    const std::array<std::uint8_t, crypto_stream_chacha20_ietf_NONCEBYTES> nonce{};
-    std::vector<std::uint8_t> stream(std::max<std::size_t>(entries * 2, 64));
+    highMask_ = static_cast<std::uint32_t>((std::uint64_t{1} << highBits) - 1);
     for (std::size_t round = 0; round < kRounds; ++round) {
-        std::fill(stream.begin(), stream.end(), 0);
-        crypto_stream_chacha20_ietf_xor_ic(stream.data(), stream.data(), stream.size(), nonce.data(),
-                                           static_cast<std::uint32_t>(round) * kBlocksPerTable, key.data());
-        std::vector<std::uint16_t>& table = tables_[round];
-        table.resize(entries);
-        for (std::size_t e = 0; e < entries; ++e) {
-            table[e] = static_cast<std::uint16_t>(stream[2 * e] | (stream[2 * e + 1] << 8));
-        }
+        const std::uint8_t* word = key.data() + 4 * round;
+        keys_[round] = static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
+                       static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24;
     }
-    sodium_memzero(stream.data(), stream.size());
+}
+
+// With AVX2 eight values share a register and a multiply; the default build runs four.
+[[gnu::target_clones("avx2", "default")]] void KeyedPermutation::inverseNetworkMany(std::uint32_t* data,
+                                                                                    std::size_t count) const {
+    // Locals and a plain indexed loop, so that the compiler runs several values in one register.
+    const std::array<std::uint32_t, kRounds> keys = keys_;
+    const std::uint32_t lowMask = lowMask_, highMask = highMask_;
+    const unsigned lowBits = lowBits_;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t left = data[i] >> lowBits, right = data[i] & lowMask;
+        for (std::size_t round = kRounds; round > 0; round -= 2) {
+            right ^= mix(left, keys[round - 1]) & lowMask;
+            left ^= mix(right, keys[round - 2]) & highMask;
+        }
+        data[i] = (left << lowBits) | right;
+    }
+}
+
+void KeyedPermutation::inverseMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch) const {
+    inverseNetworkMany(values.data(), values.size());
+    // The walk: those that left the range go on together, packed, fewer each time. scratch
+    // holds their places in values, then as many of their values.
+    scratch.resize(2 * values.size());
+    std::uint32_t* const places = scratch.data();
+    std::uint32_t* const walking = scratch.data() + values.size();
+    std::size_t outside = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        places[outside] = static_cast<std::uint32_t>(i);
+        walking[outside] = values[i];
+        outside += values[i] >= size_ ? 1u : 0u;
+    }
+    while (outside > 0) {
+        inverseNetworkMany(walking, outside);
+        std::size_t still = 0;
+        for (std::size_t k = 0; k < outside; ++k) {
+            values[places[k]] = walking[k];
+            places[still] = places[k];
+            walking[still] = walking[k];
+            still += walking[k] >= size_ ? 1u : 0u;
+        }
+        outside = still;
+    }
 }
 
 } // namespace mirelith::conceal

@@ -9,9 +9,14 @@
 namespace mirelith::conceal {
 
 // A permutation of [0, size) chosen by a 32-byte key: an eight-round Feistel network over the
-// least power of two that holds size, its round functions tables of ChaCha20 keystream, walked
-// until it lands inside. It needs a fixed amount of memory whatever the size, so a picture's
-// positions are computed one at a time instead of held.
+// least power of two that holds size, walked until it lands inside (cycle walking). Round i
+// mixes one half with the key's word i by an integer hash and adds it to the other half by XOR.
+// It needs no memory whatever the size, so a picture's positions are computed one at a time
+// instead of held, and fast enough to trace every value of a large picture back to its slot.
+//
+// The round function is a keyed mixer, not a pseudorandom function: what rests on the key is
+// only where the changes fall, which has to be unpredictable and even; the message's secrecy
+// rests on its encryption.
 class KeyedPermutation {
 public:
     static constexpr std::size_t kRounds = 8;
@@ -36,30 +41,46 @@ public:
         }
         return x;
     }
+    // inverse() of each of values, in place. Many at once run far faster than one by one: the
+    // rounds of different values overlap, and no branch waits on a value.
+    void inverseMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch) const;
+
+    // The round function: a 32-bit integer hash (low bias, after Wellons) of x and the round key.
+    static constexpr std::uint32_t mix(std::uint32_t x, std::uint32_t roundKey) {
+        x ^= roundKey;
+        x ^= x >> 16;
+        x *= 0x7feb352du;
+        x ^= x >> 15;
+        x *= 0x846ca68bu;
+        x ^= x >> 16;
+        return x;
+    }
 
 private:
     std::uint32_t network(std::uint32_t x) const {
         std::uint32_t left = x >> lowBits_, right = x & lowMask_;
         for (std::size_t round = 0; round < kRounds; round += 2) {
-            left ^= tables_[round][right] & highMask_;
-            right ^= tables_[round + 1][left] & lowMask_;
+            left ^= mix(right, keys_[round]) & highMask_;
+            right ^= mix(left, keys_[round + 1]) & lowMask_;
         }
         return (left << lowBits_) | right;
     }
     std::uint32_t inverseNetwork(std::uint32_t x) const {
         std::uint32_t left = x >> lowBits_, right = x & lowMask_;
         for (std::size_t round = kRounds; round > 0; round -= 2) {
-            right ^= tables_[round - 1][left] & lowMask_;
-            left ^= tables_[round - 2][right] & highMask_;
+            right ^= mix(left, keys_[round - 1]) & lowMask_;
+            left ^= mix(right, keys_[round - 2]) & highMask_;
         }
         return (left << lowBits_) | right;
     }
 
+    void inverseNetworkMany(std::uint32_t* data, std::size_t count) const;
+
     std::uint64_t size_;
-    int lowBits_;
+    unsigned lowBits_;
     std::uint32_t lowMask_;
     std::uint32_t highMask_;
-    std::array<std::vector<std::uint16_t>, kRounds> tables_;
+    std::array<std::uint32_t, kRounds> keys_{};
 };
 
 } // namespace mirelith::conceal

@@ -18,11 +18,11 @@ namespace mirelith::conceal {
 namespace {
 
 using testing::BmpFields;
-using testing::TempDir;
 using testing::buildBmp;
 using testing::makeBmp24;
 using testing::packRows;
 using testing::readBytes;
+using testing::TempDir;
 using testing::writeBytes;
 
 const seal::Limits kCheap = seal::kLeastLimits;
@@ -165,7 +165,7 @@ TEST(Uncover, OnlyTheRightPassphraseOnAConcealedPictureOpens) {
     const std::string tiny = scene.dir.path("tiny.bmp");
     writeBytes(tiny, makeBmp24(24, 20, noisy));
     EXPECT_EQ(uncovered(tiny, "correct horse"), nothing);
-    const Status tooSmall = concealFile(tiny, {}, passphrase("correct horse"), scene.output, {kCheap});
+    const Status tooSmall = concealFile(tiny, {}, passphrase("correct horse"), scene.output, {kCheap, {}, {}});
     EXPECT_EQ(tooSmall.kind(), ErrorKind::Limit) << tooSmall.message();
     const Result<seal::SecretBytes> empty = uncoverFile(scene.output, passphrase(""), kCheap);
     EXPECT_EQ(empty.kind(), ErrorKind::Usage);
@@ -176,7 +176,8 @@ TEST(Conceal, PicturesNotUncompressed24BitAreRefused) {
     fields.width = 8;
     fields.height = 8;
     fields.bitsPerPixel = 32;
-    fields.pixels = packRows(8, 8, 32, [](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(x * y); });
+    fields.pixels =
+        packRows(8, 8, 32, [](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(x * y); });
     Scene scene(buildBmp(fields));
     const Status refused = scene.conceal(bytesOf(1, 1));
     ASSERT_FALSE(refused);

@@ -87,15 +87,18 @@ bool SaltValues::contains(std::uint32_t value) const {
 }
 
 std::uint32_t SaltValues::unrank(std::uint32_t rank) const {
-    // Each salt value at or below the answer pushes it one further.
-    std::uint32_t value = rank;
-    for (const std::uint32_t salt : sorted_) {
-        if (salt > value) {
-            break;
+    // The answer is rank plus the salt values below it: those whose own place among the other
+    // values, sorted_[i] - i, is at or below rank. That place never falls along sorted_.
+    std::size_t low = 0, high = sorted_.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (sorted_[middle] - middle <= rank) {
+            low = middle + 1;
+        } else {
+            high = middle;
         }
-        ++value;
     }
-    return value;
+    return rank + static_cast<std::uint32_t>(low);
 }
 
 } // namespace mirelith::conceal

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace mirelith::conceal {
@@ -175,16 +177,50 @@ struct SyndromeVisitor {
     }
 };
 
+// The syndromes of every group. The rows are shared out among threads, each with syndromes of
+// its own, XORed together at the end; the calling thread takes the first share and runs the pump.
 Result<std::vector<std::uint16_t>> syndromesOf(const Carrier& carrier, const SaltValues& salt,
                                                const KeyedPermutation& permutation, const Code& code,
                                                const Pump& pump) {
-    std::vector<std::uint16_t> syndromes(static_cast<std::size_t>(code.groups), 0);
-    SyndromeVisitor visitor{salt, permutation, code, ~std::uint64_t{0} / code.slots + 1, syndromes};
     const ValuePass pass(carrier.paged(), carrier.width, carrier.height);
-    if (Status read = pass.run(pump, visitor); !read) {
-        return read.error();
+    const std::uint64_t divisor = ~std::uint64_t{0} / code.slots + 1;
+    const std::int32_t rows = pass.fileRows();
+    // Enough rows a thread that starting one is worth it.
+    constexpr std::uint64_t kValuesPerThread = std::uint64_t{4} << 20;
+    const auto wanted = static_cast<unsigned>(std::max<std::uint64_t>(1, carrier.values / kValuesPerThread));
+    const unsigned threads = std::clamp(std::min(std::thread::hardware_concurrency(), 8u), 1u,
+                                        std::min(wanted, static_cast<unsigned>(rows)));
+    std::vector<std::vector<std::uint16_t>> shares(threads,
+                                                   std::vector<std::uint16_t>(static_cast<std::size_t>(code.groups)));
+    std::vector<Status> outcomes(threads);
+    std::atomic<bool> stop{false};
+    auto share = [&](unsigned t, auto&& goOn) {
+        SyndromeVisitor visitor{salt, permutation, code, divisor, shares[t]};
+        const auto begin = static_cast<std::int32_t>(static_cast<std::int64_t>(rows) * t / threads);
+        const auto end = static_cast<std::int32_t>(static_cast<std::int64_t>(rows) * (t + 1) / threads);
+        outcomes[t] = pass.run(begin, end, visitor, goOn);
+        if (!outcomes[t]) {
+            stop = true;
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t) {
+            workers.emplace_back([&, t] { share(t, [&] { return !stop.load(); }); });
+        }
+        share(0, [&] { return !stop.load() && (!pump || pump()); });
     }
-    return syndromes;
+    for (const Status& outcome : outcomes) {
+        if (!outcome) {
+            return outcome.error();
+        }
+    }
+    for (unsigned t = 1; t < threads; ++t) {
+        for (std::size_t g = 0; g < shares[0].size(); ++g) {
+            shares[0][g] ^= shares[t][g];
+        }
+    }
+    return std::move(shares[0]);
 }
 
 std::uint32_t dataValue(const SaltValues& salt, const KeyedPermutation& permutation, std::uint64_t slot) {
@@ -301,6 +337,7 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
         return pathError(imagePath, syndromes.error());
     }
     const std::uint64_t bodyBits = body.size() * 8;
+    std::vector<std::uint32_t> changedSlots;
     for (std::uint64_t group = 0; group < code.groups; ++group) {
         const std::uint16_t syndrome = syndromes.value()[static_cast<std::size_t>(group)];
         std::uint32_t target = 0;
@@ -312,8 +349,13 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
         }
         const std::uint32_t change = syndrome ^ target;
         if (change != 0) {
-            moved.push_back(dataValue(saltValues, permutation, kHeaderSlots + group * code.slots + change - 1));
+            changedSlots.push_back(static_cast<std::uint32_t>(kHeaderSlots + group * code.slots + change - 1));
         }
+    }
+    std::vector<std::uint32_t> scratch;
+    permutation.forwardMany(changedSlots, scratch);
+    for (const std::uint32_t rank : changedSlots) {
+        moved.push_back(saltValues.unrank(rank));
     }
 
     std::vector<std::uint8_t> directions((moved.size() + 7) / 8);

@@ -20,25 +20,50 @@ KeyedPermutation::KeyedPermutation(std::span<const std::uint8_t, 32> key, std::u
     }
 }
 
-// With AVX2 eight values share a register and a multiply; the default build runs four.
-[[gnu::target_clones("avx2", "default")]] void KeyedPermutation::inverseNetworkMany(std::uint32_t* data,
-                                                                                    std::size_t count) const {
-    // Locals and a plain indexed loop, so that the compiler runs several values in one register.
-    const std::array<std::uint32_t, kRounds> keys = keys_;
-    const std::uint32_t lowMask = lowMask_, highMask = highMask_;
-    const unsigned lowBits = lowBits_;
+namespace {
+
+// One network step for each of count values, forward or back. With AVX2 eight values share a
+// register and a multiply; the default build runs four.
+template <bool Forward>
+void networkMany(std::uint32_t* data, std::size_t count, const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys,
+                 unsigned lowBits, std::uint32_t lowMask, std::uint32_t highMask) {
+    // A local copy, which data cannot alias, so the keys stay in registers.
+    const std::array<std::uint32_t, KeyedPermutation::kRounds> k = keys;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t left = data[i] >> lowBits, right = data[i] & lowMask;
-        for (std::size_t round = kRounds; round > 0; round -= 2) {
-            right ^= mix(left, keys[round - 1]) & lowMask;
-            left ^= mix(right, keys[round - 2]) & highMask;
+        for (std::size_t step = 0; step < KeyedPermutation::kRounds; step += 2) {
+            if constexpr (Forward) {
+                left ^= KeyedPermutation::mix(right, k[step]) & highMask;
+                right ^= KeyedPermutation::mix(left, k[step + 1]) & lowMask;
+            } else {
+                right ^= KeyedPermutation::mix(left, k[KeyedPermutation::kRounds - 1 - step]) & lowMask;
+                left ^= KeyedPermutation::mix(right, k[KeyedPermutation::kRounds - 2 - step]) & highMask;
+            }
         }
         data[i] = (left << lowBits) | right;
     }
 }
 
-void KeyedPermutation::inverseMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch) const {
-    inverseNetworkMany(values.data(), values.size());
+[[gnu::target_clones("avx2", "default")]] void forwardNetworkMany(
+    std::uint32_t* data, std::size_t count, const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys,
+    unsigned lowBits, std::uint32_t lowMask, std::uint32_t highMask) {
+    networkMany<true>(data, count, keys, lowBits, lowMask, highMask);
+}
+
+[[gnu::target_clones("avx2", "default")]] void inverseNetworkMany(
+    std::uint32_t* data, std::size_t count, const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys,
+    unsigned lowBits, std::uint32_t lowMask, std::uint32_t highMask) {
+    networkMany<false>(data, count, keys, lowBits, lowMask, highMask);
+}
+
+} // namespace
+
+void KeyedPermutation::walkMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch,
+                                bool forward) const {
+    const auto step = [&](std::uint32_t* data, std::size_t count) {
+        (forward ? forwardNetworkMany : inverseNetworkMany)(data, count, keys_, lowBits_, lowMask_, highMask_);
+    };
+    step(values.data(), values.size());
     // The walk: those that left the range go on together, packed, fewer each time. scratch
     // holds their places in values, then as many of their values.
     scratch.resize(2 * values.size());
@@ -51,7 +76,7 @@ void KeyedPermutation::inverseMany(std::span<std::uint32_t> values, std::vector<
         outside += values[i] >= size_ ? 1u : 0u;
     }
     while (outside > 0) {
-        inverseNetworkMany(walking, outside);
+        step(walking, outside);
         std::size_t still = 0;
         for (std::size_t k = 0; k < outside; ++k) {
             values[places[k]] = walking[k];

@@ -41,9 +41,14 @@ public:
         }
         return x;
     }
-    // inverse() of each of values, in place. Many at once run far faster than one by one: the
-    // rounds of different values overlap, and no branch waits on a value.
-    void inverseMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch) const;
+    // forward() and inverse() of each of values, in place. Many at once run far faster than one
+    // by one: the rounds of different values share registers, and no branch waits on a value.
+    void forwardMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch) const {
+        walkMany(values, scratch, true);
+    }
+    void inverseMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch) const {
+        walkMany(values, scratch, false);
+    }
 
     // The round function: a 32-bit integer hash (low bias, after Wellons) of x and the round key.
     static constexpr std::uint32_t mix(std::uint32_t x, std::uint32_t roundKey) {
@@ -74,7 +79,7 @@ private:
         return (left << lowBits_) | right;
     }
 
-    void inverseNetworkMany(std::uint32_t* data, std::size_t count) const;
+    void walkMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch, bool forward) const;
 
     std::uint64_t size_;
     unsigned lowBits_;

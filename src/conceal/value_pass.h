@@ -19,15 +19,19 @@ public:
     ValuePass(const PagedFile24& picture, std::int32_t width, std::int32_t height)
         : picture_(picture), width_(width), height_(height) {}
 
-    template <typename Visitor> Status run(const Pump& pump, Visitor& visitor) const {
+    std::int32_t fileRows() const { return height_; }
+
+    // File rows [begin, end); goOn() runs between chunks, and false from it stops the pass.
+    template <typename Visitor, typename GoOn>
+    Status run(std::int32_t begin, std::int32_t end, Visitor& visitor, GoOn&& goOn) const {
         const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
         const std::int32_t rowsPerChunk = chunkRows();
         std::vector<std::uint8_t> chunk;
-        for (std::int32_t first = 0; first < height_; first += rowsPerChunk) {
-            if (first > 0 && pump && !pump()) {
+        for (std::int32_t first = begin; first < end; first += rowsPerChunk) {
+            if (first > begin && !goOn()) {
                 return cancelledByPump();
             }
-            const std::int32_t rows = std::min(rowsPerChunk, height_ - first);
+            const std::int32_t rows = std::min(rowsPerChunk, end - first);
             if (Status read = readRows(first, rows, chunk); !read) {
                 return read;
             }

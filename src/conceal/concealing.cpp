@@ -377,7 +377,7 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
         }
         // A change while it was copied would leave a mix of two files.
         return source.unchangedOnDisk() ? Status::ok() : Status(changedOnDisk());
-    });
+    }, carrier.picture.sourceMode());
 }
 
 Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::SecretBytes& passphrase, seal::Limits limits,

@@ -246,7 +246,9 @@ int infoCommand(const CliOptions& options, const std::optional<std::string>&, co
     } else {
         io.out.print("capacity: 0 characters (only 24-bit images can carry a message)\n");
     }
-    io.out.write(concealInfoLine(options.operands[0]));
+    if (bitmap.bitsPerPixel() == 24) {
+        io.out.write(concealInfoLine(options.operands[0]));
+    }
     const std::optional<std::int32_t> length = carrierMessageLength(bitmap);
     if (!length) {
         io.out.print("message: none\n");

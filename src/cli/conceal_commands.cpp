@@ -48,7 +48,9 @@ Result<seal::SecretBytes> readConcealBytes(const std::string& path, std::FILE* i
     if (!bytes) {
         return bytes.error();
     }
-    Result<std::size_t> got = readInput(path, in, [&](int fd) { return readFull(fd, {bytes->data(), bytes->capacity()}); });
+    Result<std::size_t> got = readInput(path, in, [&](int fd) {
+        return readFull(fd, {bytes->data(), bytes->capacity()});
+    });
     if (!got) {
         return got.error();
     }
@@ -126,9 +128,9 @@ int uncoverCommand(const CliOptions& options, const std::optional<std::string>&,
 std::string concealInfoLine(const std::string& path) {
     Result<conceal::ConcealRoom> room = conceal::concealRoom(path);
     if (!room) {
-        return "conceal: up to 0 bytes (only uncompressed 24-bit images)\n";
+        return "conceal: conceals up to 0 bytes (only uncompressed 24-bit images)\n";
     }
-    std::string line = "conceal: up to " + std::to_string(room->capacityBytes) + " bytes";
+    std::string line = "conceal: conceals up to " + std::to_string(room->capacityBytes) + " bytes";
     if (room->flat()) {
         line += "; warning: " + flatWarning(room.value());
     }

@@ -14,7 +14,7 @@ int uncoverCommand(const CliOptions& options, const std::optional<std::string>& 
 // The output may replace none of the inputs: the image, the file or the passphrase file.
 Status checkConcealOutput(const CliOptions& options, std::FILE* in);
 
-// info's line about concealing in the picture at path: "conceal: up to N bytes", with a warning
+// info's line about concealing in the picture at path: "conceal: conceals up to N bytes", with a warning
 // for a flat picture, or why it conceals nothing.
 std::string concealInfoLine(const std::string& path);
 

@@ -63,7 +63,8 @@ struct Carrier {
 };
 
 Result<Carrier> openCarrier(const std::string& path, const Pump& pump) {
-    Result<Bitmap> loaded = loadBmpFile(path, pump, LoadMode::Paged);
+    // Other kinds are refused before any pixel is decoded: an empty corner decodes none.
+    Result<Bitmap> loaded = loadBmpFile(path, pump, LoadMode::Paged, Corner{0, 0});
     if (!loaded) {
         return loaded.error();
     }

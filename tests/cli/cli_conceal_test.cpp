@@ -135,11 +135,11 @@ TEST_F(CliConcealTest, CheapRefusalsComeBeforeThePassphrase) {
 TEST_F(CliConcealTest, InfoSaysHowMuchAPictureConcealsAndWarnsOfAFlatOne) {
     testing::writeBmp24(dir.path("flat.bmp"), 200, 150, std::vector<ColorRef>(200 * 150, makeRgb(40, 90, 200)));
     EXPECT_EQ(cli({"info", "sea.bmp"}).out, "width: 200\nheight: 150\nbits per pixel: 24\ncapacity: 993 characters\n"
-                                            "conceal: up to 600 bytes\nmessage: none\n");
+                                            "conceal: conceals up to 600 bytes\nmessage: none\n");
     const std::string warning = "100% of its pixels repeat their left neighbour; changes in flat areas can be found, "
                                 "so a photograph hides better";
     EXPECT_EQ(cli({"info", "flat.bmp"}).out, "width: 200\nheight: 150\nbits per pixel: 24\ncapacity: 993 characters\n"
-                                             "conceal: up to 600 bytes; warning: " +
+                                             "conceal: conceals up to 600 bytes; warning: " +
                                                  warning + "\nmessage: none\n");
     // conceal warns and goes on.
     text("short.bin", "x");

@@ -105,6 +105,20 @@ TEST(KeyedPermutation, IsABijectionWhoseInverseUndoesIt) {
     }
 }
 
+TEST(KeyedPermutation, TheLargestSizesRoundTrip) {
+    std::array<std::uint8_t, 32> key{};
+    key[5] = 9;
+    for (const std::uint64_t size :
+         {KeyedPermutation::kMaxSize, KeyedPermutation::kMaxSize - 1, std::uint64_t{3} << 30}) {
+        const KeyedPermutation permutation(key, size);
+        for (std::uint64_t i = 0; i < size; i += size / 4099) {
+            const std::uint32_t out = permutation.forward(static_cast<std::uint32_t>(i));
+            ASSERT_LT(out, size);
+            ASSERT_EQ(permutation.inverse(out), i) << size;
+        }
+    }
+}
+
 TEST(KeyedPermutation, DependsOnItsKey) {
     std::array<std::uint8_t, 32> a{}, b{};
     b[31] = 1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <numeric>
@@ -243,6 +244,23 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ConcealBytes,
                          ::testing::Values(FileShape{"bottom_up", false, 0}, FileShape{"top_down", true, 0},
                                            FileShape{"trailing_bytes", false, 333}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A hole after the pixels (a sparse file) stays a hole: only blocks that hold data are written.
+TEST(Conceal, AHoleAfterThePixelsStaysAHole) {
+    std::vector<std::uint8_t> file = makeBmp24(64, 64, noisy);
+    Scene scene(file);
+    constexpr off_t kHole = 32 << 20;
+    ASSERT_EQ(::truncate(scene.image.c_str(), static_cast<off_t>(file.size()) + kHole), 0);
+    ASSERT_TRUE(scene.conceal(bytesOf(30, 2)));
+    struct stat st {};
+    ASSERT_EQ(::stat(scene.output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(file.size()) + kHole);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the hole was written out";
+    const std::vector<std::uint8_t> out = readBytes(scene.output);
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(file.size()), out.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytesOf(30, 2)));
+}
 
 TEST(Conceal, ExtremeValuesStepInward) {
     // Only 0 and 255: every change must go to 1 or 254, never wrap.

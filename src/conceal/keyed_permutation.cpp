@@ -1,5 +1,7 @@
 #include "conceal/keyed_permutation.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -17,6 +19,10 @@ KeyedPermutation::KeyedPermutation(std::span<const std::uint8_t, 32> key, std::u
         shape_.keys[round] = static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
                              static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24;
     }
+}
+
+KeyedPermutation::~KeyedPermutation() {
+    sodium_memzero(shape_.keys.data(), sizeof shape_.keys);
 }
 
 namespace {

@@ -26,6 +26,10 @@ public:
 
     // size in [2, kMaxSize].
     KeyedPermutation(std::span<const std::uint8_t, 32> key, std::uint64_t size);
+    // The round keys are wiped: they are where a message lies.
+    ~KeyedPermutation();
+    KeyedPermutation(const KeyedPermutation&) = delete;
+    KeyedPermutation& operator=(const KeyedPermutation&) = delete;
 
     std::uint64_t size() const { return size_; }
 

@@ -5,6 +5,7 @@
 #include "cli/cli_inputs.h"
 #include "cli/cli_passphrase.h"
 #include "cli/command_text.h"
+#include "cli/no_dumps.h"
 #include "cli/output_folder.h"
 #include "conceal/concealing.h"
 
@@ -44,6 +45,7 @@ std::string flatWarning(const conceal::ConcealRoom& room) {
 
 // The bytes to conceal, in locked memory: at most the picture's capacity, or refused.
 Result<seal::SecretBytes> readConcealBytes(const std::string& path, std::FILE* in, std::uint64_t capacity) {
+    refuseDumpsAndTracing();
     Result<seal::SecretBytes> bytes = seal::SecretBytes::allocate(static_cast<std::size_t>(capacity) + 1);
     if (!bytes) {
         return bytes.error();

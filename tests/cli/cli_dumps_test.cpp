@@ -1,5 +1,6 @@
 // A process that holds a passphrase, a key or a text being sealed leaves no core file and
 // cannot be traced, whatever core size the user allows.
+#include "carrier_fixtures.h"
 #include "child_process.h"
 #include "pseudo_terminal.h"
 #include "temp_dir.h"
@@ -84,12 +85,14 @@ TEST(CliDumpsTest, NothingThatHoldsASecretLeavesACoreFile) {
         {"a passphrase, at \"Passphrase again:\"", {"seal", "note.txt", "--passphrase"}, true},
         {"a text to seal, being read", {"seal", "fifo", "--passphrase-file", "pass.txt"}, false},
         {"a key, being read", {"reveal", "seab.bmp", "--key-file", "fifo"}, false},
+        {"a file to conceal, being read", {"conceal", "sea.bmp", "fifo", "--passphrase-file", "pass.txt"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::ofstream(dir.path("note.txt")) << "the plaintext being sealed";
         std::ofstream(dir.path("pass.txt")) << "correct horse\n";
+        testing::writeBmp24(dir.path("sea.bmp"), 64, 64, testing::noisyColours(64, 64));
         ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0) << std::strerror(errno);
         testing::OnTerminal cli(MIRELITH_CLI, c.args, dir.root(), dumpsAllowed);
         if (c.atSecondPrompt) {

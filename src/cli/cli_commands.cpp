@@ -14,6 +14,7 @@
 #include "cli/command_checks.h"
 #include "cli/command_table.h"
 #include "cli/command_text.h"
+#include "cli/conceal_commands.h"
 #include "cli/output_folder.h"
 #include "seal/sealing.h"
 
@@ -244,6 +245,9 @@ int infoCommand(const CliOptions& options, const std::optional<std::string>&, co
         io.out.print("capacity: %d characters\n", messageCapacity(bitmap.width(), bitmap.height()));
     } else {
         io.out.print("capacity: 0 characters (only 24-bit images can carry a message)\n");
+    }
+    if (bitmap.bitsPerPixel() == 24) {
+        io.out.write(concealInfoLine(options.operands[0]));
     }
     const std::optional<std::int32_t> length = carrierMessageLength(bitmap);
     if (!length) {

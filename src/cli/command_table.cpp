@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include "cli/cli_commands.h"
+#include "cli/conceal_commands.h"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr Operand kImage{
     .name = "IMAGE", .kind = WordKind::Image, .dashRefused = "an image is read from a file, not from standard input"};
 constexpr Operand kTextFile{.name = "TEXTFILE", .kind = WordKind::File, .fromInput = true, .what = "text"};
+constexpr Operand kAnyFile{.name = "FILE", .kind = WordKind::File, .fromInput = true, .what = "file"};
 constexpr Operand kOptionalTextFile{
     .name = "TEXTFILE", .kind = WordKind::File, .optional = true, .fromInput = true, .what = "text"};
 
@@ -58,6 +60,21 @@ const std::vector<CommandSpec> kCommands = {
      .help = {"Print the exact bytes sealed in the text (one line; a line end after it is", "ignored)."},
      .example = "mirelith-cli unseal --passphrase sealed.txt",
      .run = unsealCommand},
+    {.name = "conceal",
+     .operands = {kImage, kAnyFile},
+     .groups = {{GroupId::Passphrase, true}, {GroupId::Output}},
+     .help = {"Conceal FILE (any bytes, up to what info says the image conceals) under the",
+              "passphrase, spread over IMAGE where only the passphrase finds it. The cipher",
+              "image is named as hide names it. Neither reveal nor info can tell it is there."},
+     .example = "mirelith-cli conceal sea.bmp letter.pdf --passphrase   (writes seab.bmp)",
+     .run = concealCommand,
+     .check = checkConcealOutput},
+    {.name = "uncover",
+     .operands = {kImage},
+     .groups = {{GroupId::Passphrase, true}},
+     .help = {"Print the exact bytes concealed in IMAGE under the passphrase."},
+     .example = "mirelith-cli uncover seab.bmp --passphrase-file pass.txt > letter.pdf",
+     .run = uncoverCommand},
     {.name = "info",
      .operands = {kImage},
      .groups = {},

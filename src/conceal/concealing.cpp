@@ -63,7 +63,8 @@ struct Carrier {
 };
 
 Result<Carrier> openCarrier(const std::string& path, const Pump& pump) {
-    Result<Bitmap> loaded = loadBmpFile(path, pump, LoadMode::Paged);
+    // Other kinds are refused before any pixel is decoded: an empty corner decodes none.
+    Result<Bitmap> loaded = loadBmpFile(path, pump, LoadMode::Paged, Corner{0, 0});
     if (!loaded) {
         return loaded.error();
     }
@@ -368,16 +369,19 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
     std::sort(steps.begin(), steps.end());
 
     const PagedFile& source = *carrier.paged().file;
-    return replaceFile(outputPath, [&](int fd) -> Status {
-        if (source.readFailed() || !source.unchangedOnDisk()) {
-            return changedOnDisk();
-        }
-        if (Status written = writeSteppedCopy(source.fd(), source.size(), steps, fd, options.pump); !written) {
-            return written;
-        }
-        // A change while it was copied would leave a mix of two files.
-        return source.unchangedOnDisk() ? Status::ok() : Status(changedOnDisk());
-    });
+    return replaceFile(
+        outputPath,
+        [&](int fd) -> Status {
+            if (source.readFailed() || !source.unchangedOnDisk()) {
+                return changedOnDisk();
+            }
+            if (Status written = writeSteppedCopy(source.fd(), source.size(), steps, fd, options.pump); !written) {
+                return written;
+            }
+            // A change while it was copied would leave a mix of two files.
+            return source.unchangedOnDisk() ? Status::ok() : Status(changedOnDisk());
+        },
+        carrier.picture.sourceMode());
 }
 
 Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::SecretBytes& passphrase, seal::Limits limits,

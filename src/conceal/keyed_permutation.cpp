@@ -25,8 +25,9 @@ namespace {
 // One network step for each of count values, forward or back. With AVX2 eight values share a
 // register and a multiply; the default build runs four.
 template <bool Forward>
-void networkMany(std::uint32_t* data, std::size_t count, const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys,
-                 unsigned lowBits, std::uint32_t lowMask, std::uint32_t highMask) {
+void networkMany(std::uint32_t* data, std::size_t count,
+                 const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys, unsigned lowBits,
+                 std::uint32_t lowMask, std::uint32_t highMask) {
     // A local copy, which data cannot alias, so the keys stay in registers.
     const std::array<std::uint32_t, KeyedPermutation::kRounds> k = keys;
     for (std::size_t i = 0; i < count; ++i) {
@@ -44,15 +45,17 @@ void networkMany(std::uint32_t* data, std::size_t count, const std::array<std::u
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void forwardNetworkMany(
-    std::uint32_t* data, std::size_t count, const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys,
-    unsigned lowBits, std::uint32_t lowMask, std::uint32_t highMask) {
+[[gnu::target_clones("avx2", "default")]] void
+forwardNetworkMany(std::uint32_t* data, std::size_t count,
+                   const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys, unsigned lowBits,
+                   std::uint32_t lowMask, std::uint32_t highMask) {
     networkMany<true>(data, count, keys, lowBits, lowMask, highMask);
 }
 
-[[gnu::target_clones("avx2", "default")]] void inverseNetworkMany(
-    std::uint32_t* data, std::size_t count, const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys,
-    unsigned lowBits, std::uint32_t lowMask, std::uint32_t highMask) {
+[[gnu::target_clones("avx2", "default")]] void
+inverseNetworkMany(std::uint32_t* data, std::size_t count,
+                   const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys, unsigned lowBits,
+                   std::uint32_t lowMask, std::uint32_t highMask) {
     networkMany<false>(data, count, keys, lowBits, lowMask, highMask);
 }
 

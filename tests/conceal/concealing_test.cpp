@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -243,6 +245,23 @@ TEST(Conceal, ExtremeValuesStepInward) {
         }
     }
     EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytesOf(20, 4)));
+}
+
+// A new cipher image is no more readable than its picture; one already there keeps its mode.
+TEST(Conceal, TheCipherImageTakesThePicturesModeLessTheUmask) {
+    Scene scene(makeBmp24(64, 64, noisy));
+    ::chmod(scene.image.c_str(), 0640);
+    const mode_t before = ::umask(027);
+    const Status made = scene.conceal(bytesOf(10, 1));
+    struct stat st {};
+    ::stat(scene.output.c_str(), &st);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(st.st_mode & 0777, 0640u & ~0027u);
+    ::chmod(scene.output.c_str(), 0604);
+    EXPECT_TRUE(scene.conceal(bytesOf(10, 1)));
+    ::stat(scene.output.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    ::umask(before);
 }
 
 TEST(Conceal, TwoConcealsOfOneFileDiffer) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the cover and the expected cipher picture of the known-answer test in
 known_answer_test.cpp (tests/data/conceal/), and prints the values its other tests pin: the keyed
-permutation's first outputs, the salt's values and the picture's code.
+permutation's first outputs, the salt's values and the picture's code. It writes fuzz_uncover's
+seeds too (fuzz/seeds/uncover/).
 
 Everything is computed apart from libsodium and from the program's code: Argon2id from libargon2
 (Debian's python3-argon2), ChaCha20-Poly1305 from OpenSSL (python3-cryptography), HChaCha20 and
@@ -228,28 +229,29 @@ class Picture:
         self.data[self.position(v)] = value
 
 
-def make_cover():
+def make_cover(width=WIDTH, height=HEIGHT, top_down=False, label=b"mirelith conceal cover"):
     """A noisy picture, a tenth of its values at 0 or 255, with a gap after the header, row
     padding and a trailer that are not zeros."""
     stream = bytearray()
     counter = 0
-    stride = (3 * WIDTH + 3) // 4 * 4
-    while len(stream) < stride * HEIGHT:
-        stream += hashlib.blake2b(b"mirelith conceal cover" + le32(counter)).digest()
+    stride = (3 * width + 3) // 4 * 4
+    while len(stream) < stride * height:
+        stream += hashlib.blake2b(label + le32(counter)).digest()
         counter += 1
     gap = b"\x47\x41\x50\x00\xff\x80"
     trailer = b"TRAILER\x00\xff"
     offset = 14 + 40 + len(gap)
     rows = bytearray()
-    for row in range(HEIGHT):
+    for row in range(height):
         raw = stream[row * stride:(row + 1) * stride]
-        for i in range(3 * WIDTH):
+        for i in range(3 * width):
             r = raw[i]
             rows.append(0 if r < 13 else 255 if r > 242 else r)
-        rows += bytes((0xA0 + row + i) & 0xFF for i in range(stride - 3 * WIDTH))
+        rows += bytes((0xA0 + row + i) & 0xFF for i in range(stride - 3 * width))
     size = offset + len(rows) + len(trailer)
     header = b"BM" + struct.pack("<IHHI", size, 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, 24, 0, len(rows), 2835, 2835,
+                       0, 0)
     return header + info + gap + bytes(rows) + trailer
 
 
@@ -382,6 +384,28 @@ def main():
     print()
     print(f"salt values of {WIDTH}x{HEIGHT} by bit:")
     print(c_array(layout.salt_values))
+
+    write_fuzz_seeds(concealed)
+
+
+def write_fuzz_seeds(concealed):
+    """fuzz_uncover's seeds, under the same passphrase: pictures within its pixel limit that open,
+    at the bound of a small top-down one and with nothing in a 64 x 64 one, and the known answer."""
+    seeds = os.path.join(HERE, "..", "..", "fuzz", "seeds", "uncover")
+    os.makedirs(seeds, exist_ok=True)
+    small = [("bound_45x30_top_down.bmp", 45, 30, True, None), ("empty_64x64.bmp", 64, 64, False, b"")]
+    for k, (name, width, height, top_down, message) in enumerate(small):
+        cover = make_cover(width, height, top_down, b"mirelith uncover seed %d" % k)
+        if message is None:
+            message = bytes((0x00, 0x80, 0xFF)) + b"bound!"[:Layout(width, height).capacity() - 3]
+        picture = conceal(cover, PASSPHRASE, message, bytes(range(k, k + 16)), bytes(range(k + 16, k + 40)),
+                          lambda i: direction_byte(i + k))[0]
+        assert uncover(picture, PASSPHRASE) == message
+        with open(os.path.join(seeds, name), "wb") as f:
+            f.write(picture)
+        print(f"fuzz seed {name}: {len(message)} bytes")
+    with open(os.path.join(seeds, "known_answer_71x70.bmp"), "wb") as f:
+        f.write(concealed)
 
 
 if __name__ == "__main__":

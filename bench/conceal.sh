@@ -27,9 +27,9 @@ bound() { "$cli" info "$1" | sed -n 's/^conceal: conceals up to \([0-9]*\) bytes
 measure() {
     local best="" t rss
     for _ in 1 2 3 4 5; do
-        t=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-        rss=${t#* }
-        t=${t% *}
+        # The exit status is not the measure: an uncover that finds nothing still derives the key.
+        /usr/bin/time -o time.txt -f '%e %M' "$@" >/dev/null 2>&1 || true
+        read -r t rss < <(tail -1 time.txt)
         if [[ -z $best ]] || python3 -c "import sys; sys.exit(0 if $t < $best else 1)"; then best=$t; fi
     done
     echo "$best $rss"
@@ -60,7 +60,7 @@ report="$root/bench/conceal.md"
             read -r c c_rss < <(measure "$cli" conceal "$image" payload.bin --passphrase-file pass.txt --output out.bmp)
             read -r u u_rss < <(measure "$cli" uncover out.bmp --passphrase-file pass.txt)
             "$cli" uncover out.bmp --passphrase-file pass.txt | cmp -s - payload.bin || { echo "uncover differs" >&2; exit 1; }
-            changed=$(cmp -l "$image" out.bmp | wc -l)
+            changed=$( (cmp -l "$image" out.bmp || true) | wc -l)
             per_bit=$(python3 -c "print(f'{$changed / ($payload * 8):.3f}')")
             label=$payload
             [[ $payload == "$most" ]] && label="$payload (the bound)"

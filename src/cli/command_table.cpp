@@ -110,17 +110,18 @@ const std::vector<OptionSpec> kOptions = {
      .group = GroupId::Passphrase,
      .text = &CliOptions::passphraseFile,
      .input = FromInput::DashValue,
-     .help = {"Seal with hide, unseal with reveal, under the first line of FILE (at most",
-              "4096 bytes, taken byte for byte; a carriage return at its end is dropped).",
-              "With hide the text (any bytes, at most 683) is sealed, not upper-cased.",
-              "Sealing is Argon2id (3 passes over 256 MiB) and XChaCha20-Poly1305."}},
+     .help = {"Seal with hide, unseal with reveal, conceal and uncover under the first line",
+              "of FILE (at most 4096 bytes, taken byte for byte; a carriage return at its",
+              "end is dropped). With hide the text (any bytes, at most 683) is sealed, not",
+              "upper-cased. Sealing and concealing are Argon2id (3 passes over 256 MiB)", "and XChaCha20-Poly1305."}},
     {.name = "--passphrase",
      .group = GroupId::Passphrase,
      .flag = &CliOptions::askPassphrase,
      .input = FromInput::Always,
      .refusedValue = "a passphrase is never taken from the command line: give --passphrase-file FILE, or "
                      "--passphrase to be asked",
-     .help = {"Ask for the passphrase on the terminal that is standard input, with echo", "off (twice to seal).",
+     .help = {"Ask for the passphrase on the terminal that is standard input, with echo",
+              "off (twice to seal or conceal).",
               "A passphrase is never taken from the command line. A passphrase does not",
               "go with --key: the sealed text keeps every byte, and the cipher would not."}},
     {.name = "--output",
@@ -129,7 +130,8 @@ const std::vector<OptionSpec> kOptions = {
      .group = GroupId::Output,
      .text = &CliOptions::output,
      .dashRefused = "the cipher image is written to a file, not to standard output",
-     .help = {"Where hide writes the cipher image; never the image, the text, the key or", "the passphrase file."}},
+     .help = {"Where hide or conceal writes the cipher image; never the image, the text or",
+              "file, the key or the passphrase file."}},
 };
 
 const std::vector<OptionGroup> kGroups = {

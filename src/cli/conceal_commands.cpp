@@ -130,7 +130,8 @@ std::string concealInfoLine(const std::string& path) {
     if (!room) {
         return "conceal: conceals up to 0 bytes (only uncompressed 24-bit images)\n";
     }
-    std::string line = "conceal: conceals up to " + std::to_string(room->capacityBytes) + " bytes";
+    std::string line = "conceal: conceals up to " + std::to_string(room->capacityBytes) +
+                       (room->capacityBytes == 1 ? " byte" : " bytes");
     if (room->flat()) {
         line += "; warning: " + flatWarning(room.value());
     }

@@ -1,5 +1,7 @@
 #include "conceal/keyed_permutation.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -8,55 +10,37 @@ namespace mirelith::conceal {
 
 KeyedPermutation::KeyedPermutation(std::span<const std::uint8_t, 32> key, std::uint64_t size) : size_(size) {
     assert(size >= 2 && size <= kMaxSize);
-    const auto bits = std::max(2u, static_cast<unsigned>(std::bit_width(size - 1)));
-    const unsigned highBits = (bits + 1) / 2;
-    lowBits_ = bits - highBits;
-    lowMask_ = (std::uint32_t{1} << lowBits_) - 1;
-    highMask_ = static_cast<std::uint32_t>((std::uint64_t{1} << highBits) - 1);
+    // The low part takes half the bits (at least one); the high part's count makes up the rest.
+    shape_.lowBits = std::max(1u, static_cast<unsigned>(std::bit_width(size - 1)) / 2);
+    shape_.lowMask = (std::uint32_t{1} << shape_.lowBits) - 1;
+    shape_.highCount = static_cast<std::uint32_t>((size + shape_.lowMask) >> shape_.lowBits);
     for (std::size_t round = 0; round < kRounds; ++round) {
         const std::uint8_t* word = key.data() + 4 * round;
-        keys_[round] = static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
-                       static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24;
+        shape_.keys[round] = static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
+                             static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24;
     }
+}
+
+KeyedPermutation::~KeyedPermutation() {
+    sodium_memzero(shape_.keys.data(), sizeof shape_.keys);
 }
 
 namespace {
 
 // One network step for each of count values, forward or back. With AVX2 eight values share a
 // register and a multiply; the default build runs four.
-template <bool Forward>
-void networkMany(std::uint32_t* data, std::size_t count,
-                 const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys, unsigned lowBits,
-                 std::uint32_t lowMask, std::uint32_t highMask) {
-    // A local copy, which data cannot alias, so the keys stay in registers.
-    const std::array<std::uint32_t, KeyedPermutation::kRounds> k = keys;
+[[gnu::target_clones("avx2", "default")]] void forwardNetworkMany(std::uint32_t* data, std::size_t count,
+                                                                  KeyedPermutation::Shape shape) {
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t left = data[i] >> lowBits, right = data[i] & lowMask;
-        for (std::size_t step = 0; step < KeyedPermutation::kRounds; step += 2) {
-            if constexpr (Forward) {
-                left ^= KeyedPermutation::mix(right, k[step]) & highMask;
-                right ^= KeyedPermutation::mix(left, k[step + 1]) & lowMask;
-            } else {
-                right ^= KeyedPermutation::mix(left, k[KeyedPermutation::kRounds - 1 - step]) & lowMask;
-                left ^= KeyedPermutation::mix(right, k[KeyedPermutation::kRounds - 2 - step]) & highMask;
-            }
-        }
-        data[i] = (left << lowBits) | right;
+        data[i] = KeyedPermutation::network(data[i], shape);
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void
-forwardNetworkMany(std::uint32_t* data, std::size_t count,
-                   const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys, unsigned lowBits,
-                   std::uint32_t lowMask, std::uint32_t highMask) {
-    networkMany<true>(data, count, keys, lowBits, lowMask, highMask);
-}
-
-[[gnu::target_clones("avx2", "default")]] void
-inverseNetworkMany(std::uint32_t* data, std::size_t count,
-                   const std::array<std::uint32_t, KeyedPermutation::kRounds>& keys, unsigned lowBits,
-                   std::uint32_t lowMask, std::uint32_t highMask) {
-    networkMany<false>(data, count, keys, lowBits, lowMask, highMask);
+[[gnu::target_clones("avx2", "default")]] void inverseNetworkMany(std::uint32_t* data, std::size_t count,
+                                                                  KeyedPermutation::Shape shape) {
+    for (std::size_t i = 0; i < count; ++i) {
+        data[i] = KeyedPermutation::inverseNetwork(data[i], shape);
+    }
 }
 
 } // namespace
@@ -64,7 +48,7 @@ inverseNetworkMany(std::uint32_t* data, std::size_t count,
 void KeyedPermutation::walkMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch,
                                 bool forward) const {
     const auto step = [&](std::uint32_t* data, std::size_t count) {
-        (forward ? forwardNetworkMany : inverseNetworkMany)(data, count, keys_, lowBits_, lowMask_, highMask_);
+        (forward ? forwardNetworkMany : inverseNetworkMany)(data, count, shape_);
     };
     step(values.data(), values.size());
     // The walk: those that left the range go on together, packed, fewer each time. scratch

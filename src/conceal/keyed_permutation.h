@@ -8,11 +8,13 @@
 
 namespace mirelith::conceal {
 
-// A permutation of [0, size) chosen by a 32-byte key: an eight-round Feistel network over the
-// least power of two that holds size, walked until it lands inside (cycle walking). Round i
-// mixes one half with the key's word i by an integer hash and adds it to the other half by XOR.
-// It needs no memory whatever the size, so a picture's positions are computed one at a time
-// instead of held, and fast enough to trace every value of a large picture back to its slot.
+// A permutation of [0, size) chosen by a 32-byte key: an eight-round Feistel network on pairs
+// (high, low), x = high * 2^lowBits + low, with low below 2^lowBits and high below the least
+// count that makes the pairs cover size. Even rounds add a keyed mix of high to low by XOR, odd
+// rounds a keyed mix of low to high modulo that count, so the network's domain exceeds size by
+// less than 2^lowBits and the walk back into range (cycle walking) is almost never needed. It
+// needs no memory whatever the size, so a picture's positions are computed one at a time, fast
+// enough to trace every value of a large picture back to its slot.
 //
 // The round function is a keyed mixer, not a pseudorandom function: what rests on the key is
 // only where the changes fall, which has to be unpredictable and even; the message's secrecy
@@ -24,6 +26,10 @@ public:
 
     // size in [2, kMaxSize].
     KeyedPermutation(std::span<const std::uint8_t, 32> key, std::uint64_t size);
+    // The round keys are wiped: they are where a message lies.
+    ~KeyedPermutation();
+    KeyedPermutation(const KeyedPermutation&) = delete;
+    KeyedPermutation& operator=(const KeyedPermutation&) = delete;
 
     std::uint64_t size() const { return size_; }
 
@@ -60,32 +66,44 @@ public:
         x ^= x >> 16;
         return x;
     }
+    // h scaled into [0, count).
+    static constexpr std::uint32_t below(std::uint32_t h, std::uint32_t count) {
+        return static_cast<std::uint32_t>((std::uint64_t{h} * count) >> 32);
+    }
+
+    struct Shape {
+        unsigned lowBits;
+        std::uint32_t lowMask;
+        std::uint32_t highCount;
+        std::array<std::uint32_t, kRounds> keys;
+    };
+
+    static std::uint32_t network(std::uint32_t x, const Shape& s) {
+        std::uint32_t low = x & s.lowMask, high = x >> s.lowBits;
+        for (std::size_t round = 0; round < kRounds; round += 2) {
+            low ^= mix(high, s.keys[round]) & s.lowMask;
+            high += below(mix(low, s.keys[round + 1]), s.highCount);
+            high -= high >= s.highCount ? s.highCount : 0;
+        }
+        return (high << s.lowBits) | low;
+    }
+    static std::uint32_t inverseNetwork(std::uint32_t x, const Shape& s) {
+        std::uint32_t low = x & s.lowMask, high = x >> s.lowBits;
+        for (std::size_t round = kRounds; round > 0; round -= 2) {
+            const std::uint32_t step = below(mix(low, s.keys[round - 1]), s.highCount);
+            high += high < step ? s.highCount - step : 0u - step;
+            low ^= mix(high, s.keys[round - 2]) & s.lowMask;
+        }
+        return (high << s.lowBits) | low;
+    }
 
 private:
-    std::uint32_t network(std::uint32_t x) const {
-        std::uint32_t left = x >> lowBits_, right = x & lowMask_;
-        for (std::size_t round = 0; round < kRounds; round += 2) {
-            left ^= mix(right, keys_[round]) & highMask_;
-            right ^= mix(left, keys_[round + 1]) & lowMask_;
-        }
-        return (left << lowBits_) | right;
-    }
-    std::uint32_t inverseNetwork(std::uint32_t x) const {
-        std::uint32_t left = x >> lowBits_, right = x & lowMask_;
-        for (std::size_t round = kRounds; round > 0; round -= 2) {
-            right ^= mix(left, keys_[round - 1]) & lowMask_;
-            left ^= mix(right, keys_[round - 2]) & highMask_;
-        }
-        return (left << lowBits_) | right;
-    }
-
+    std::uint32_t network(std::uint32_t x) const { return network(x, shape_); }
+    std::uint32_t inverseNetwork(std::uint32_t x) const { return inverseNetwork(x, shape_); }
     void walkMany(std::span<std::uint32_t> values, std::vector<std::uint32_t>& scratch, bool forward) const;
 
     std::uint64_t size_;
-    unsigned lowBits_;
-    std::uint32_t lowMask_;
-    std::uint32_t highMask_;
-    std::array<std::uint32_t, kRounds> keys_{};
+    Shape shape_{};
 };
 
 } // namespace mirelith::conceal

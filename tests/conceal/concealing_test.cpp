@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <numeric>
@@ -101,6 +102,20 @@ TEST(KeyedPermutation, IsABijectionWhoseInverseUndoesIt) {
             ASSERT_FALSE(seen[out]) << size;
             seen[out] = true;
             ASSERT_EQ(permutation.inverse(out), i);
+        }
+    }
+}
+
+TEST(KeyedPermutation, TheLargestSizesRoundTrip) {
+    std::array<std::uint8_t, 32> key{};
+    key[5] = 9;
+    for (const std::uint64_t size :
+         {KeyedPermutation::kMaxSize, KeyedPermutation::kMaxSize - 1, std::uint64_t{3} << 30}) {
+        const KeyedPermutation permutation(key, size);
+        for (std::uint64_t i = 0; i < size; i += size / 4099) {
+            const std::uint32_t out = permutation.forward(static_cast<std::uint32_t>(i));
+            ASSERT_LT(out, size);
+            ASSERT_EQ(permutation.inverse(out), i) << size;
         }
     }
 }
@@ -230,6 +245,23 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ConcealBytes,
                                            FileShape{"trailing_bytes", false, 333}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hole after the pixels (a sparse file) stays a hole: only blocks that hold data are written.
+TEST(Conceal, AHoleAfterThePixelsStaysAHole) {
+    std::vector<std::uint8_t> file = makeBmp24(64, 64, noisy);
+    Scene scene(file);
+    constexpr off_t kHole = 32 << 20;
+    ASSERT_EQ(::truncate(scene.image.c_str(), static_cast<off_t>(file.size()) + kHole), 0);
+    ASSERT_TRUE(scene.conceal(bytesOf(30, 2)));
+    struct stat st {};
+    ASSERT_EQ(::stat(scene.output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(file.size()) + kHole);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the hole was written out";
+    const std::vector<std::uint8_t> out = readBytes(scene.output);
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(file.size()), out.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytesOf(30, 2)));
+}
+
 TEST(Conceal, ExtremeValuesStepInward) {
     // Only 0 and 255: every change must go to 1 or 254, never wrap.
     Scene scene(makeBmp24(48, 48, [](std::int32_t x, std::int32_t y) {
@@ -308,20 +340,31 @@ TEST(Uncover, EveryChangedCarryingBitIsRefused) {
     EXPECT_EQ(static_cast<std::uint64_t>(opened + refused), values);
 }
 
+// The share of pixels equal to their left neighbour, against the line between the photographs
+// and the drawings measured in bench/detect.md.
 TEST(ConcealRoom, FlatPicturesAreToldFromNoisyOnes) {
+    struct Case {
+        const char* name;
+        ColorRef (*colour)(std::int32_t, std::int32_t);
+        bool flat;
+    };
+    const Case cases[] = {
+        {"noise", noisy, false},
+        {"half flat", [](std::int32_t x, std::int32_t y) { return x < 100 ? makeRgb(250, 250, 250) : noisy(x, y); },
+         false},
+        {"drawing with a noisy band",
+         [](std::int32_t x, std::int32_t y) { return x / 20 == 3 ? noisy(x, y) : makeRgb(255, 255, 255); }, true},
+        {"one colour", [](std::int32_t, std::int32_t) { return makeRgb(40, 90, 200); }, true},
+    };
     TempDir dir;
-    const std::string photo = dir.path("photo.bmp"), flat = dir.path("flat.bmp"), drawing = dir.path("drawing.bmp");
-    writeBytes(photo, makeBmp24(200, 150, noisy));
-    writeBytes(flat, makeBmp24(200, 150, [](std::int32_t, std::int32_t) { return makeRgb(40, 90, 200); }));
-    writeBytes(drawing, makeBmp24(200, 150, [](std::int32_t x, std::int32_t y) {
-                   return (x / 25 + y / 30) % 2 == 0 ? makeRgb(255, 255, 255) : noisy(x, y);
-               }));
-    const Result<ConcealRoom> a = concealRoom(photo), b = concealRoom(flat), c = concealRoom(drawing);
-    ASSERT_TRUE(a && b && c);
-    EXPECT_FALSE(a->flat()) << a->flatPerMille;
-    EXPECT_TRUE(b->flat()) << b->flatPerMille;
-    EXPECT_TRUE(c->flat()) << c->flatPerMille;
-    EXPECT_EQ(a->capacityBytes, capacityBytes(200, 150));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.path("p.bmp"), makeBmp24(200, 150, c.colour));
+        const Result<ConcealRoom> room = concealRoom(dir.path("p.bmp"));
+        ASSERT_TRUE(room);
+        EXPECT_EQ(room->flat(), c.flat) << room->flatPerMille;
+        EXPECT_EQ(room->capacityBytes, capacityBytes(200, 150));
+    }
 }
 
 } // namespace

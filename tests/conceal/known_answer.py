@@ -124,29 +124,34 @@ def mix(x, k):
 
 
 class Permutation:
+    """A Feistel network on x = high * A + low, the low half a power of two and the high half
+    counted modulo B, walked back into [0, size)."""
+
     def __init__(self, key, size):
         assert 2 <= size <= 1 << 32
         self.size = size
-        k = max(2, (size - 1).bit_length())
-        self.a = (k + 1) // 2
-        self.b = k - self.a
+        w = (size - 1).bit_length()
+        self.low_bits = max(1, w // 2)
+        self.a = 1 << self.low_bits
+        self.b = -(-size // self.a)
         self.keys = struct.unpack("<8I", key)
 
+    def below(self, h):
+        return (h * self.b) >> 32
+
     def network(self, x):
-        amask, bmask = (1 << self.a) - 1, (1 << self.b) - 1
-        left, right = x >> self.b, x & bmask
+        high, low = divmod(x, self.a)
         for i in (0, 2, 4, 6):
-            left ^= mix(right, self.keys[i]) & amask
-            right ^= mix(left, self.keys[i + 1]) & bmask
-        return (left << self.b) | right
+            low ^= mix(high, self.keys[i]) & (self.a - 1)
+            high = (high + self.below(mix(low, self.keys[i + 1]))) % self.b
+        return high * self.a + low
 
     def inverse_network(self, x):
-        amask, bmask = (1 << self.a) - 1, (1 << self.b) - 1
-        left, right = x >> self.b, x & bmask
+        high, low = divmod(x, self.a)
         for i in (6, 4, 2, 0):
-            right ^= mix(left, self.keys[i + 1]) & bmask
-            left ^= mix(right, self.keys[i]) & amask
-        return (left << self.b) | right
+            high = (high - self.below(mix(low, self.keys[i + 1]))) % self.b
+            low ^= mix(high, self.keys[i]) & (self.a - 1)
+        return high * self.a + low
 
     def forward(self, j):
         x = self.network(j)

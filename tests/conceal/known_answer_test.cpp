@@ -28,7 +28,7 @@ using testing::TempDir;
 constexpr std::int32_t kWidth = 71, kHeight = 70;
 constexpr std::string_view kPassphrase = "F\xc3\xbcnf Uhr, am alten Brunnen";
 const std::string kMessage = "Mill\0at six\x80\xc3\xa9\xff"s;
-constexpr std::size_t kChangedValues = 174;
+constexpr std::size_t kChangedValues = 210;
 
 const std::string kData = MIRELITH_TEST_DATA_DIR "/conceal";
 
@@ -103,12 +103,12 @@ TEST(PositionDerivation, KeyedPermutationIsStableAcrossRunsAndBuilds) {
         key[i] = static_cast<std::uint8_t>(0x20 + i);
     }
     const PinnedWalk walks[] = {
-        {2, {1u, 0u}},
-        {3, {1u, 0u, 2u}},
-        {1000, {331u, 933u, 537u, 329u, 887u, 247u, 507u, 485u}},
-        {3 * kWidth * kHeight, {12254u, 713u, 4952u, 1547u, 13582u, 8623u, 6176u, 7493u}},
+        {2, {0u, 1u}},
+        {3, {2u, 0u, 1u}},
+        {1000, {371u, 722u, 225u, 500u, 433u, 423u, 374u, 56u}},
+        {3 * kWidth * kHeight, {13656u, 955u, 4257u, 486u, 1149u, 9426u, 8718u, 2176u}},
         {std::uint64_t{1} << 32,
-         {1204600u, 2996920272u, 4147662496u, 1290729427u, 101047945u, 2547276065u, 2364221747u, 3521129092u}},
+         {3296547623u, 314686743u, 559679953u, 3400077629u, 2313508285u, 1619075662u, 350967669u, 2354480628u}},
     };
     std::vector<std::uint32_t> scratch;
     for (const PinnedWalk& walk : walks) {
@@ -130,16 +130,16 @@ TEST(PositionDerivation, KeyedPermutationIsStableAcrossRunsAndBuilds) {
 
 TEST(PositionDerivation, SaltValuesAreStableAcrossRunsAndBuilds) {
     const std::array<std::uint32_t, kSaltSlots> expected = {
-        3195u,  5679u,  4023u,  13450u, 14367u, 5284u,  10635u, 14403u, 9363u,  6085u,  1697u,  11651u, 483u,
-        14417u, 2210u,  13559u, 1823u,  6131u,  6946u,  4955u,  1310u,  4403u,  2146u,  13588u, 14499u, 179u,
-        10811u, 6756u,  10831u, 14104u, 2048u,  12216u, 11891u, 4577u,  6432u,  7912u,  11014u, 4713u,  2497u,
-        2978u,  5722u,  597u,   1425u,  14749u, 7866u,  10083u, 2663u,  2175u,  7862u,  11996u, 11515u, 5661u,
-        3493u,  13437u, 1234u,  4761u,  7348u,  6367u,  12224u, 12968u, 2936u,  1045u,  4169u,  4571u,  12163u,
-        3510u,  11457u, 8448u,  5039u,  13342u, 6297u,  11738u, 838u,   11725u, 4062u,  14386u, 1827u,  6882u,
-        1925u,  4860u,  2436u,  8455u,  2695u,  11059u, 1333u,  9816u,  693u,   9074u,  4258u,  9805u,  748u,
-        6488u,  14177u, 5944u,  8010u,  10760u, 205u,   14721u, 9591u,  824u,   14878u, 3339u,  8102u,  7400u,
-        7317u,  6716u,  14211u, 8979u,  12056u, 4947u,  11977u, 9739u,  10813u, 2269u,  8646u,  6091u,  7872u,
-        7110u,  14125u, 11655u, 14329u, 502u,   9818u,  5674u,  9084u,  13359u, 7458u,  12007u,
+        9176u,  756u,   1610u,  2732u,  6223u,  10781u, 14777u, 13517u, 10997u, 3161u,  6038u,  5458u,  7060u,
+        12162u, 1774u,  8182u,  5791u,  13997u, 14344u, 11057u, 281u,   6716u,  3982u,  5710u,  10483u, 5566u,
+        9597u,  8698u,  14373u, 472u,   14844u, 14049u, 1879u,  2848u,  2504u,  9589u,  2014u,  1291u,  12284u,
+        6684u,  7481u,  13221u, 12702u, 1982u,  11375u, 10518u, 12219u, 12499u, 7094u,  14872u, 6406u,  13497u,
+        12888u, 8215u,  7803u,  5914u,  1275u,  6294u,  4105u,  4595u,  1576u,  2866u,  3072u,  4128u,  8651u,
+        9723u,  4805u,  7304u,  7806u,  14202u, 12076u, 10986u, 361u,   3874u,  344u,   1331u,  3809u,  4998u,
+        12648u, 5374u,  1417u,  2927u,  14840u, 11081u, 3914u,  2595u,  586u,   5527u,  10940u, 213u,   7891u,
+        10106u, 14681u, 1762u,  6764u,  8490u,  2046u,  4035u,  8906u,  12634u, 1315u,  4250u,  3291u,  9567u,
+        12490u, 10018u, 4535u,  10026u, 14582u, 3010u,  11052u, 8460u,  6019u,  6812u,  3563u,  7280u,  3525u,
+        14726u, 14209u, 325u,   668u,   12077u, 3217u,  11605u, 13332u, 6863u,  11441u, 6362u,
     };
     const SaltValues salt(kWidth, kHeight);
     for (std::size_t bit = 0; bit < kSaltSlots; ++bit) {

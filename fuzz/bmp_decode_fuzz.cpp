@@ -6,13 +6,13 @@
 #include "bmp/bmp_reader.h"
 #include "fuzz_check.h"
 #include "fuzz_limits.h"
+#include "memory_file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -67,25 +67,10 @@ void checkPixelBytesOnly(const Bitmap& decoded, const std::vector<std::uint8_t>&
     FUZZ_CHECK(painted.encode() == input);
 }
 
-// A file in memory holding bytes, named by its /proc path; -1 when one cannot be made.
-int memoryFile(const std::vector<std::uint8_t>& bytes) {
-    const int fd = ::memfd_create("bmp", MFD_CLOEXEC);
-    std::size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return fd;
-}
-
 // pixels and encoded are what the whole load's picture gave, when it loaded.
 void checkPagedLoad(const std::vector<std::uint8_t>& input, const Result<Bitmap>& decoded,
                     const std::vector<ColorRef>& pixels, const std::vector<std::uint8_t>& encoded) {
-    const int fd = memoryFile(input);
+    const int fd = fuzz::memoryFile(input);
     FUZZ_CHECK(fd >= 0);
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const Result<Bitmap> paged = loadBmpFile(path, {}, LoadMode::Paged, {}, fuzz::inputLimits);

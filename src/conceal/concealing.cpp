@@ -63,9 +63,9 @@ struct Carrier {
     std::uint8_t valueAt(std::uint32_t value) const { return paged().file->byte(offsetOf(value)); }
 };
 
-Result<Carrier> openCarrier(const std::string& path, const Pump& pump) {
+Result<Carrier> openCarrier(const std::string& path, const Pump& pump, const DecodeLimits& decodeLimits = {}) {
     // Other kinds are refused before any pixel is decoded: an empty corner decodes none.
-    Result<Bitmap> loaded = loadBmpFile(path, pump, LoadMode::Paged, Corner{0, 0});
+    Result<Bitmap> loaded = loadBmpFile(path, pump, LoadMode::Paged, Corner{0, 0}, decodeLimits);
     if (!loaded) {
         return loaded.error();
     }
@@ -386,8 +386,8 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
 }
 
 Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::SecretBytes& passphrase, seal::Limits limits,
-                                      const Pump& pump) {
-    Result<Carrier> opened = openCarrier(path, pump);
+                                      const Pump& pump, const DecodeLimits& decodeLimits) {
+    Result<Carrier> opened = openCarrier(path, pump, decodeLimits);
     if (!opened) {
         return opened.error();
     }

@@ -2,6 +2,7 @@
 
 #include "base/pump.h"
 #include "base/result.h"
+#include "bmp/bmp_reader.h"
 #include "seal/sealed_format.h"
 #include "seal/secret_bytes.h"
 
@@ -51,8 +52,9 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
 
 // The bytes concealed in the picture at path under passphrase; kNothingOpens (a Format error)
 // when none open. ceiling bounds the derivation: the layout's limits are fixed, and a caller
-// that cannot afford them gets a Limit error first.
+// that cannot afford them gets a Limit error first. decodeLimits caps the picture read.
 Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::SecretBytes& passphrase,
-                                      seal::Limits limits = seal::kDefaultLimits, const Pump& pump = {});
+                                      seal::Limits limits = seal::kDefaultLimits, const Pump& pump = {},
+                                      const DecodeLimits& decodeLimits = {});
 
 } // namespace mirelith::conceal

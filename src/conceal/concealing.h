@@ -51,8 +51,8 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
                    const ConcealOptions& options = {});
 
 // The bytes concealed in the picture at path under passphrase; kNothingOpens (a Format error)
-// when none open. ceiling bounds the derivation: the layout's limits are fixed, and a caller
-// that cannot afford them gets a Limit error first. decodeLimits caps the picture read.
+// when none open. The layout has no room for the derivation's cost, so limits must be what the
+// conceal used: the default, but in tests and the fuzz target. decodeLimits caps the picture read.
 Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::SecretBytes& passphrase,
                                       seal::Limits limits = seal::kDefaultLimits, const Pump& pump = {},
                                       const DecodeLimits& decodeLimits = {});

@@ -135,11 +135,11 @@ def self_check(cache):
     ordered = cover.copy()
     ordered[:, :16] = embed.lsb_replace(cover[:, :16].copy(), ordered[:, :16].size, rng)
     for name, f in detectors.DETECTORS.items():
-        c, h, s = f(cover), f(half), f(ordered if name.startswith("chi-square, strips") else full)
-        good = s > c and (h > c or name.startswith("chi-square, strips"))
+        c, h, s = f(cover), f(half), f(ordered if "strips" in name else full)
+        good = s > c and (h > c or "strips" in name)
         ok &= good
         print(f"{'ok ' if good else 'BAD'} {name}: cover {c:.3f}, half replaced {h:.3f}, "
-              f"{'first 16 columns' if name.startswith('chi-square, strips') else 'all'} replaced {s:.3f}")
+              f"{'first 16 columns' if 'strips' in name else 'all'} replaced {s:.3f}")
     for name in ("RS", "SPA", "WS"):
         h = detectors.DETECTORS[name](half)
         good = abs(h - 0.5) < 0.1
@@ -161,17 +161,17 @@ def self_check(cache):
     return ok
 
 
-def flatness_rows():
-    rows = []
+def flatness():
+    """(rows of photographs: name, count, lowest, highest, where), [(flat picture, share, must flag)]."""
     tiles = covers.make(CACHE_COVERS)
-    shares = [covers.equal_left_share(bmp.read(p)) for p, _, _ in tiles]
-    worst = tiles[int(np.argmax(shares))][0]
-    rows.append(("cover tiles (block-averaged by 4)", len(shares), min(shares), max(shares), os.path.basename(worst)))
+    shares = [(covers.equal_left_share(bmp.read(p)), os.path.basename(p)) for p, _, _ in tiles]
     full = [(covers.equal_left_share(covers.load_rgb(p)), os.path.basename(p)) for _, p, _ in covers.SOURCES]
-    rows.append(("the same photographs, full size", len(full), min(full)[0], max(full)[0], max(full)[1]))
     small = [(covers.equal_left_share(covers.load_rgb(p)), os.path.basename(p)) for _, p, _ in covers.SMALL_PHOTOS]
-    rows.append(("small photographs (python3-skimage), full size", len(small), min(small)[0], max(small)[0], max(small)[1]))
-    flats = [(name, covers.equal_left_share(img)) for name, img in covers.flat_pictures()]
+    rows = [(name, len(v), min(v)[0], max(v)[0], max(v)[1]) for name, v in (
+        ("cover tiles (block-averaged by 4)", shares),
+        ("the same photographs at full size, as decoded", full),
+        ("small photographs (python3-skimage) at full size", small))]
+    flats = [(name, covers.equal_left_share(img), must) for name, img, must in covers.flat_pictures()]
     return rows, flats
 
 
@@ -188,22 +188,33 @@ def main():
     ap.add_argument("--report")
     ap.add_argument("--command", default="")
     ap.add_argument("--self-check", action="store_true")
+    ap.add_argument("--report-only", action="store_true", help="rewrite the report from the last run's scores")
     args = ap.parse_args()
     CACHE_COVERS = os.path.join(args.cache, "covers")
     if args.self_check:
         sys.exit(0 if self_check(args.cache) else 1)
-    tiles = covers.make(CACHE_COVERS)
-    concealer = embed.Cli(args.cli, args.cache).has("conceal")
-    jobs = [(i, p, s, args.cli, args.cache, args.repeats, concealer) for i, (p, s, _) in enumerate(tiles)]
-    with multiprocessing.Pool(args.jobs) as pool:
-        results = []
-        for k, r in enumerate(pool.imap_unordered(work, jobs, chunksize=1)):
-            results.append(r)
-            print(f"\r{k + 1}/{len(jobs)} tiles", end="", file=sys.stderr, flush=True)
-    print(file=sys.stderr)
-    results.sort(key=lambda r: r["path"])
-    with open(os.path.join(args.cache, "scores.json"), "w") as f:
-        json.dump(results, f)
+    scores_path = os.path.join(args.cache, "scores.json")
+    if args.report_only:
+        with open(scores_path) as f:
+            saved = json.load(f)
+        results, concealer, args.repeats = saved["results"], saved["concealer"], saved["repeats"]
+        args.command = saved["command"]
+    else:
+        tiles = covers.make(CACHE_COVERS)
+        concealer = embed.Cli(args.cli, args.cache).has("conceal")
+        jobs = [(i, p, s, args.cli, args.cache, args.repeats, concealer) for i, (p, s, _) in enumerate(tiles)]
+        with multiprocessing.Pool(args.jobs) as pool:
+            results = []
+            for k, r in enumerate(pool.imap_unordered(work, jobs, chunksize=1)):
+                results.append(r)
+                if sys.stderr.isatty():
+                    print(f"\r{k + 1}/{len(jobs)} tiles", end="", file=sys.stderr, flush=True)
+        if sys.stderr.isatty():
+            print(file=sys.stderr)
+        results.sort(key=lambda r: r["path"])
+        with open(scores_path, "w") as f:
+            json.dump({"results": results, "concealer": concealer, "repeats": args.repeats,
+                       "command": args.command}, f)
     text = report(results, concealer, args)
     if args.report:
         with open(args.report, "w") as f:
@@ -212,56 +223,170 @@ def main():
         print(text)
 
 
+SHORT = {"chi-square, whole": "χ² whole", "chi-square, strips (max)": "χ² strips", "RS": "RS", "SPA": "SPA",
+         "WS": "WS", "WS, strips (max)": "WS strips", "HCF-COM, channels": "HCF ch.", "HCF-COM, adjacency": "HCF adj."}
+
+
+def table_auc(rs, name, d):
+    return auc([r["cover"][d] for r in rs], [row[d] for r in rs for row in r["carriers"][name]])
+
+
 def report(results, concealer, args):
     names = list(detectors.DETECTORS)
-    short = ["χ² whole", "χ² strips", "RS", "SPA", "WS", "HCF ch.", "HCF adj."]
     by_size = collections.defaultdict(list)
     for r in results:
         by_size[r["size"]].append(r)
-    out = []
     date = datetime.date.today().isoformat()
-    out.append("# Steganalysis bench\n")
-    out.append(f"{date}, made by `{args.command or 'bench/detect/run'}` ({args.repeats} carrier(s) per cover and layout, "
-               f"{os.cpu_count()} CPUs, Python {platform.python_version()}, numpy {np.__version__}). "
-               "AUC: area under the ROC curve of each detector's score, covers against carriers "
-               "(0.5: no better than a coin; 1: every carrier scores above every cover). "
-               "Detectors, covers and layouts are described below the tables.\n")
+    out = ["# Steganalysis bench\n",
+           f"{date}, made by `{args.command or 'bench/detect/run'}`: {sum(map(len, by_size.values()))} covers, "
+           f"{args.repeats} carrier(s) per cover and layout, {os.cpu_count()} CPUs, Python {platform.python_version()}, "
+           f"numpy {np.__version__}. Each cell is the area under the ROC curve (AUC) of one detector's score, covers "
+           "against carriers: 0.5 is a coin, 1 means every carrier scores above every cover. Over 0.6 in bold.\n"]
     if not concealer:
-        out.append("mirelith-cli has no `conceal` yet: the concealed layout is measured through its model only.\n")
+        out.append("This mirelith-cli has no `conceal` yet: the concealed layout is measured through its model.\n")
+    floor_text, floor_rows = floors(by_size)
+    flat_rows, flats = flatness()
+    out.append("Proposed, from these figures:\n")
+    out.append("- **Capacity bound**: " + floor_text)
+    out.append("- **Flat-picture warning**: " + threshold_text(flat_rows, flats) + "\n")
     worst_se = 0.0
     for size in sorted(by_size):
         rs = by_size[size]
         n_values = 3 * size * size
-        out.append(f"## {size}x{size} tiles: {len(rs)} covers, bound {embed.bound(n_values)} bytes\n")
-        out.append("| layout | payload | changed values | " + " | ".join(short) + " |")
-        out.append("|---|---|---|" + "---|" * len(short))
+        out.append(f"## {size}x{size} tiles: {len(rs)} covers, concealed bound {embed.bound(n_values)} bytes\n")
+        out.append("| layout | payload | values changed | " + " | ".join(SHORT[d] for d in names) + " |")
+        out.append("|---|---|---|" + "---|" * len(names))
         for key, _ in configs(size, concealer):
             name = f"{key[0]}|{key[1]}"
             changed = np.mean([c for r in rs for c in r["changes"][name]]) / n_values
             cells = []
             for d in names:
-                value, se = auc([r["cover"][d] for r in rs], [row[d] for r in rs for row in r["carriers"][name]])
+                value, se = table_auc(rs, name, d)
                 worst_se = max(worst_se, se)
                 cells.append(f"**{value:.2f}**" if value > 0.6 else f"{value:.2f}")
             out.append(f"| {key[0]} | {key[1]} | {100 * changed:.2f}% | " + " | ".join(cells) + " |")
         out.append("")
-    out.append(f"AUC over 0.6 in bold. Largest standard error of an AUC above (Hanley and McNeil): {worst_se:.3f}.\n")
+    out.append(f"Largest standard error of an AUC above (Hanley and McNeil): {worst_se:.3f}; "
+               "the 512x512 rows rest on few covers.\n")
     out.append(changes_section(by_size, concealer))
-    out.append(floors_section(by_size))
-    rows, flats = flatness_rows()
+    out.extend(floor_rows)
     out.append("## Flat pictures\n")
-    out.append("Share of pixels equal to their left neighbour in all three channels, over up to 256 evenly spaced rows.\n")
-    out.append("| pictures | count | lowest | highest | highest in |")
+    out.append("Share of pixels equal to their left neighbour in all three channels, over up to 256 evenly "
+               "spaced rows.\n")
+    out.append("| photographs | count | lowest | highest | highest in |")
     out.append("|---|---|---|---|---|")
-    for name, count, lo, hi, where in rows:
+    for name, count, lo, hi, where in flat_rows:
         out.append(f"| {name} | {count} | {lo:.3f} | {hi:.3f} | {where} |")
     out.append("")
-    out.append("| flat picture | share |")
-    out.append("|---|---|")
-    for name, share in flats:
-        out.append(f"| {name} | {share:.3f} |")
+    out.append("| other picture | share | must be warned of |")
+    out.append("|---|---|---|")
+    for name, share, must in flats:
+        out.append(f"| {name} | {share:.3f} | {'yes' if must else 'no'} |")
     out.append("")
+    out.append(METHOD)
+    out.append(sources_table(results))
     return "\n".join(out) + "\n"
+
+
+METHOD = """## How it was measured
+
+- **Covers**: colour photographs from Debian packages (table below), turned into RGB, block-averaged by 4
+  (each value the rounded mean of a 4x4 block, which washes out JPEG's 8x8 blocks and leaves sensor noise in
+  the lowest bits) and cut into a centred grid of 256x256 and of 512x512 tiles, written as 24-bit BMPs under
+  `build-bench/detect/covers/`. The python3-skimage photographs other than the retina are too small for a
+  256x256 tile after that; they are measured for flatness only.
+- **Layouts**: *designed*: `mirelith-cli hide TILE TEXT --output OUT` with 993 random printable characters,
+  the most it takes on any picture (hide upper-cases them); *designed, sealed*: `hide --passphrase-file F`
+  with 683 random bytes, the most it seals (a 993-character line); *concealed (mirelith-cli)*:
+  `mirelith-cli conceal TILE FILE --passphrase-file F --output OUT` with random bytes, when the binary has
+  it; *concealed model*: numpy's model of the concealed layout's changes: 128 salt and 224 header bits and
+  the Hamming-coded body at distinct random positions, p the largest in [7, 12] that fits (or [floor, 12]),
+  +-1 where a bit or syndrome differs (0 up, 255 down); *LSB replacement, same bits*: the model's bit
+  count written by replacing lowest bits at random positions (the positive control: the same payload, the
+  embedding the concealed layout refuses); *+-1 uncoded, same bits*: the same bits by +-1 without coding
+  (what the Hamming code saves); fixed-rate controls at 0.25 and 1 bit per value. Payloads: 1 KiB, 4 KiB
+  (512x512 only: it does not fit 256x256) and the bound, floor(7 floor((3WH - 352) / 127) / 8) - 16 bytes.
+- **Detectors** (`bench/detect/detectors.py`, numpy, from the papers; higher score = more likely a carrier):
+  chi-square attack (Westfeld and Pfitzmann 1999), its p as log(p / (1 - p)) so that ranks do not tie,
+  over the whole picture and the largest over strips of 4 columns and of 4 rows; RS (Fridrich, Goljan and Du
+  2001), groups of 4 along rows, mask 0110, pooled over channels; sample pairs (Dumitrescu, Wu and Wang
+  2003), horizontal and vertical pairs; weighted stego (Ker and Böhme 2008: their predictor, weights
+  1 / (5 + local variance), no bias correction), whole and the largest over strips of 8 columns and rows
+  (the strip scan is ours, not a classic attack); calibrated HCF centre of mass (Ker 2005) per channel and
+  on the adjacency histogram of horizontal pairs, each divided by the same of the 2x2-averaged picture.
+  The first six look for the pairs-of-values signature of replacing the lowest bit, the HCF two for +-1.
+- **AUC**: Mann-Whitney over all covers and all carriers of one layout and payload; ties count half.
+- **Run**: `bench/detect/run` (three carriers per cover and layout, writes this file), `bench/detect/run
+  --quick` (one carrier each, writes `bench/out/detect.md`, about a minute here), `bench/detect/run
+  --self-check` (each detector on one cover, half and fully replaced). They install what is missing with
+  `scripts/deps bench`, build `mirelith-cli` in `build-bench/` and run Debian's `/usr/bin/python3`. Benches
+  never run as tests.
+- **Limits**: these are the classic, targeted detectors; trained detectors on rich models see +-1 at far
+  lower rates than the HCF does here. A cover compared with its original shows every change.
+"""
+
+
+def sources_table(results):
+    count = collections.Counter((os.path.basename(r["path"]).rsplit("-", 3)[0], r["size"]) for r in results)
+    out = ["## Covers\n", "| package | file | licence | 256x256 tiles | 512x512 tiles |", "|---|---|---|---|---|"]
+    for package, path, licence in covers.SOURCES:
+        stem = os.path.splitext(os.path.basename(path))[0]
+        out.append(f"| {package} | {path} | {licence} | {count[(stem, 256)]} | {count[(stem, 512)]} |")
+    for package, path, licence in covers.SMALL_PHOTOS:
+        out.append(f"| {package} | {path} | {licence} | flatness only | |")
+    out.append("")
+    return "\n".join(out)
+
+
+def threshold_text(rows, flats):
+    photo = max(hi for _, _, _, hi, _ in rows)
+    must = min(share for _, share, m in flats if m)
+    if photo >= must:
+        return (f"No threshold on the equal-neighbour share separates them: a photograph reaches {photo:.3f}, "
+                f"a flat picture only {must:.3f}.")
+    t = round((photo + must) / 2 / 0.05) * 0.05
+    if not photo < t <= must:
+        t = (photo + must) / 2
+    others = [name for name, share, m in flats if not m and share >= t]
+    text = (f"warn when at least {t:.2f} of the sampled pixels equal their left neighbour: no photograph "
+            f"here reaches it (highest {photo:.3f}), every flat picture does (lowest {must:.3f})")
+    return text + (f"; of the other pictures, {', '.join(others)} also crosses it." if others else ".")
+
+
+def floors(by_size):
+    """The proposal for the least code parameter, and the table behind it."""
+    rows = ["## Least code parameter\n",
+            "The concealed model at the bound each floor gives (p = the floor), and what a 1000x1000 picture "
+            "then conceals; the issue asks for at least 16 KiB there.\n",
+            "| floor | 1000x1000 conceals | 256x256 | values changed (256x256) | largest AUC, 256x256 | largest AUC, 512x512 |",
+            "|---|---|---|---|---|---|"]
+    facts = {}
+    for f in FLOORS:
+        name = "concealed model|bound" if f == embed.LEAST_P else f"concealed model, p >= {f}|bound(p={f})"
+        worst = {size: max(table_auc(rs, name, d)[0] for d in detectors.DETECTORS) for size, rs in by_size.items()}
+        rs = by_size[min(by_size)]
+        rate = np.mean([c for r in rs for c in r["changes"][name]]) / (3 * min(by_size) ** 2)
+        facts[f] = (embed.bound(3_000_000, f), rate, max(worst.values()))
+        rows.append(f"| p >= {f} | {facts[f][0]} B | {embed.bound(3 * 256 * 256, f)} B | {100 * rate:.2f}% | "
+                    + " | ".join(f"{worst[size]:.2f}" for size in sorted(worst)) + " |")
+    rows.append("")
+    fits = [f for f in FLOORS if facts[f][0] >= 16 * 1024]
+    unseen = [f for f in fits if facts[f][2] <= 0.6]
+    if not unseen:
+        return "No floor keeps every detector at or below 0.6 with 16 KiB in 1000x1000.", rows
+    best = max(unseen)  # the fewest changes that still let 16 KiB in
+    text = (f"keep p >= {best}: the highest floor that lets 16 KiB into 1000x1000 ({facts[best][0]} bytes), "
+            f"changing {100 * facts[best][1]:.2f}% of the values at the bound, and no detector above "
+            f"{facts[best][2]:.2f}.")
+    lower = [f for f in unseen if f < best]
+    if lower:
+        text += (" Lower floors stay at or below 0.6 with these detectors too (p >= "
+                 + ", ".join(f"{f}: {facts[f][2]:.2f} with {facts[f][1] / facts[best][1]:.1f}x the changes" for f in lower)
+                 + "), but every change is one more for a stronger detector to find.")
+    higher = [f for f in FLOORS if f > best]
+    if higher:
+        text += " " + "; ".join(f"p >= {f} gives only {facts[f][0]} bytes" for f in higher) + "."
+    return text, rows
 
 
 def changes_section(by_size, concealer):
@@ -280,28 +405,6 @@ def changes_section(by_size, concealer):
             if concealer:
                 real = f'{np.mean([c for r in rs for c in r["changes"][f"concealed (mirelith-cli)|{label}"]]) / (8 * length):.4f}'
             out.append(f"| {size}x{size} | {label} ({length} B) | {p} | {(1 - 2.0 ** -p) / p:.4f} | {model:.4f} | {real} |")
-    out.append("")
-    return "\n".join(out)
-
-
-def floors_section(by_size):
-    out = ["## Code parameter floor\n",
-           "Bytes a 1000x1000 picture conceals when p may not go below each floor, and the largest "
-           "AUC of any detector for the model at that floor's bound (both tile sizes).\n",
-           "| floor | 1000x1000 bound | 256x256 bound | changed values at the bound | largest AUC, 256 | largest AUC, 512 |",
-           "|---|---|---|---|---|---|"]
-    for f in FLOORS:
-        cells = []
-        for size in sorted(by_size):
-            rs = by_size[size]
-            name = (f"concealed model|bound" if f == embed.LEAST_P else f"concealed model, p >= {f}|bound(p={f})")
-            worst = max(auc([r["cover"][d] for r in rs], [row[d] for r in rs for row in r["carriers"][name]])[0]
-                        for d in detectors.DETECTORS)
-            cells.append(f"{worst:.2f}")
-        rs = by_size[min(by_size)]
-        name = (f"concealed model|bound" if f == embed.LEAST_P else f"concealed model, p >= {f}|bound(p={f})")
-        rate = np.mean([c for r in rs for c in r["changes"][name]]) / (3 * min(by_size) ** 2)
-        out.append(f"| {f} | {embed.bound(3_000_000, f)} B | {embed.bound(3 * 256 * 256, f)} B | {100 * rate:.2f}% | " + " | ".join(cells) + " |")
     out.append("")
     return "\n".join(out)
 

@@ -92,16 +92,17 @@ def make(cache):
 
 
 def flat_pictures():
-    """(name, BGR array): pictures whose lowest bits are not noise."""
+    """(name, BGR array, flat): synthetic pictures whose lowest bits are not noise (flat = True: the
+    warning must fire) and other non-photographs from the packages, shown for comparison."""
     rng = np.random.default_rng(19)
     out = []
     flat = np.empty((512, 512, 3), np.uint8)
     flat[:] = (40, 120, 200)
-    out.append(("flat colour 512x512", flat))
+    out.append(("flat colour 512x512", flat, True))
 
     x = np.linspace(0, 255, 640)
     ramp = np.stack([np.tile(x, (480, 1)), np.tile(x[::-1], (480, 1)), np.full((480, 640), 128.0)], -1)
-    out.append(("horizontal colour ramp 640x480", np.floor(ramp + 0.5).astype(np.uint8)))
+    out.append(("horizontal colour ramp 640x480", np.floor(ramp + 0.5).astype(np.uint8), False))
 
     shot = Image.new("RGB", (1024, 768), (246, 245, 244))
     d = ImageDraw.Draw(shot)
@@ -118,7 +119,7 @@ def flat_pictures():
     for i in range(4):
         d.rounded_rectangle((700 + 75 * i, 720, 765 + 75 * i, 750), 6, fill=(53, 132, 228))
         d.text((712 + 75 * i, 729), "OK", fill=(255, 255, 255), font=font)
-    out.append(("screenshot-like 1024x768 (flat panels, text)", np.asarray(shot)[:, :, ::-1].copy()))
+    out.append(("screenshot-like 1024x768 (flat panels, text)", np.asarray(shot)[:, :, ::-1].copy(), True))
 
     drawing = Image.new("RGB", (800, 600), (255, 255, 255))
     d = ImageDraw.Draw(drawing)
@@ -134,15 +135,16 @@ def flat_pictures():
         d.line(tuple(int(v) for v in rng.integers(0, 800, 4)), fill=(0, 0, 0), width=4)
     # Anti-aliased edges, as a drawing program saves them.
     drawing = drawing.resize((1600, 1200), Image.NEAREST).resize((800, 600), Image.LANCZOS)
-    out.append(("drawing 800x600 (filled shapes, anti-aliased)", np.asarray(drawing)[:, :, ::-1].copy()))
+    out.append(("drawing 800x600 (filled shapes, anti-aliased)", np.asarray(drawing)[:, :, ::-1].copy(), True))
 
-    for path, name in ((f"{SKIMAGE}/logo.png", "skimage logo.png (drawing)"),
-                       (f"{SKIMAGE}/color.png", "skimage color.png (synthetic colour wheel)"),
-                       (f"{MATE}/desktop/Ubuntu-Mate-Cold-no-logo.png", "mate desktop Ubuntu-Mate-Cold (render)"),
-                       (f"{MATE}/abstract/Flow.png", "mate abstract Flow.png (vector art)"),
-                       (f"{MATE}/desktop/Stripes.png", "mate desktop Stripes.png (render)")):
-        if os.path.exists(path):
-            out.append((name, load_rgb(path)[:, :, ::-1].copy()))
+    for path, name, must in ((f"{SKIMAGE}/horse.png", "python3-skimage horse.png (silhouette drawing)", True),
+                             (f"{MATE}/abstract/Flow.png", "mate-backgrounds abstract/Flow.png (vector drawing)", True),
+                             (f"{MATE}/desktop/Stripes.png", "mate-backgrounds desktop/Stripes.png (render)", False),
+                             (f"{SKIMAGE}/logo.png", "python3-skimage logo.png (fills textured from a photograph)", False),
+                             (f"{MATE}/desktop/Ubuntu-Mate-Cold-no-logo.png",
+                              "mate-backgrounds desktop/Ubuntu-Mate-Cold-no-logo.png (smooth render)", False),
+                             (f"{SKIMAGE}/color.png", "python3-skimage color.png (synthetic colour wheel)", False)):
+        out.append((name, load_rgb(path)[:, :, ::-1].copy(), must))
     return out
 
 

@@ -136,9 +136,10 @@ def spa(img):
     return _smaller_root((wpairs + z) / 2, 2 * x - p_total, y - x)
 
 
-def ws(img):
-    """Weighted stego estimate: Ker and Böhme's predictor
-    [-1 2 -1; 2 0 2; -1 2 -1] / 4 and weights 1 / (5 + local variance of the 8 neighbours)."""
+def _ws_terms(img):
+    """Per interior value: the weight and 2 (s - s with its lowest bit flipped)(s - predicted),
+    with Ker and Böhme's predictor [-1 2 -1; 2 0 2; -1 2 -1] / 4 and moderated weights
+    1 / (5 + variance of the 8 neighbours). Shapes (3, height - 2, width - 2)."""
     s = np.moveaxis(img, 2, 0).astype(np.float64)
     centre = s[:, 1:-1, 1:-1]
     n = [s[:, 1 + dy : s.shape[1] - 1 + dy, 1 + dx : s.shape[2] - 1 + dx]
@@ -146,10 +147,30 @@ def ws(img):
     corners = n[0] + n[2] + n[5] + n[7]
     edges = n[1] + n[3] + n[4] + n[6]
     predicted = (2 * edges - corners) / 4
-    stack = np.stack(n)
-    weights = 1.0 / (5.0 + stack.var(axis=0))
-    flipped_sign = np.where(centre.astype(np.int64) & 1, 1.0, -1.0)  # s - s with its lowest bit flipped
-    return float(2 * np.sum(weights * flipped_sign * (centre - predicted)) / np.sum(weights))
+    weights = 1.0 / (5.0 + np.stack(n).var(axis=0))
+    flip = np.where(centre.astype(np.int64) & 1, 1.0, -1.0)
+    return weights, 2 * flip * (centre - predicted)
+
+
+def ws(img):
+    """Weighted stego estimate of the share of values carrying a message."""
+    w, t = _ws_terms(img)
+    return float(np.sum(w * t) / np.sum(w))
+
+
+def ws_strips(img, width=8):
+    """Largest weighted stego estimate over strips of `width` columns and of `width` rows (not
+    one of the classic attacks: a strip scan that a message written from one edge cannot hide from)."""
+    w, t = _ws_terms(img)
+    wt = w * t
+    cols_w, cols_t = w.sum(axis=(0, 1)), wt.sum(axis=(0, 1))
+    rows_w, rows_t = w.sum(axis=(0, 2)), wt.sum(axis=(0, 2))
+    best = -math.inf
+    for cw, ct in ((cols_w, cols_t), (rows_w, rows_t)):
+        k = cw.size // width * width
+        est = ct[:k].reshape(-1, width).sum(1) / cw[:k].reshape(-1, width).sum(1)
+        best = max(best, float(est.max()))
+    return best
 
 
 def _downsample(channel):
@@ -190,6 +211,7 @@ DETECTORS = {
     "RS": rs,
     "SPA": spa,
     "WS": ws,
+    "WS, strips (max)": ws_strips,
     "HCF-COM, channels": hcf_1d,
     "HCF-COM, adjacency": hcf_2d,
 }

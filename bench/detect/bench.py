@@ -263,7 +263,7 @@ def report(results, concealer, args):
             for d in names:
                 value, se = table_auc(rs, name, d)
                 worst_se = max(worst_se, se)
-                cells.append(f"**{value:.2f}**" if value > 0.6 else f"{value:.2f}")
+                cells.append(f"**{value:.2f}**" if round(value, 2) > 0.6 else f"{value:.2f}")
             out.append(f"| {key[0]} | {key[1]} | {100 * changed:.2f}% | " + " | ".join(cells) + " |")
         out.append("")
     out.append(f"Largest standard error of an AUC above (Hanley and McNeil): {worst_se:.3f}; "

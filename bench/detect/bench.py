@@ -62,6 +62,9 @@ def work(job):
     n = cover.size
     cli = embed.Cli(cli_path, os.path.join(cache, "work", str(os.getpid())))
     result = {"path": path, "size": size, "cover": detectors.scores(cover), "carriers": {}, "changes": {}}
+    if concealer and cli.conceals_up_to(path) != embed.bound(n):
+        raise RuntimeError(f"mirelith-cli info gives {cli.conceals_up_to(path)} as the bound of {path}, "
+                           f"the format {embed.bound(n)}")
     for key, kind in configs(size, concealer):
         layout, label, amount = key
         name = f"{layout}|{label}"
@@ -78,7 +81,7 @@ def work(job):
                 carrier = cli.carrier(path, tag, data, "hide", passphrase=rng.bytes(12).hex().encode())
             elif kind == "conceal":
                 data = bytes(rng.integers(0, 256, amount).astype(np.uint8))
-                carrier = cli.carrier(path, tag, data, "conceal", passphrase=rng.bytes(12).hex().encode())
+                carrier = cli.carrier(path, tag, data, "conceal", passphrase=rng.bytes(12).hex().encode(), check=rep == 0)
             elif kind == "model":
                 carrier, _ = embed.conceal_model(cover, amount, rng)
             elif kind.startswith("floor"):

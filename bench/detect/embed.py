@@ -113,20 +113,33 @@ class Cli:
         if r.returncode != 0:
             raise RuntimeError(f"mirelith-cli {' '.join(args)}: {r.stderr.decode(errors='replace').strip()}")
 
-    def carrier(self, cover_path, tag, data, command, passphrase=None):
+    def carrier(self, cover_path, tag, data, command, passphrase=None, check=False):
+        """The carrier `command` makes of the cover; with `check`, uncover must give `data` back."""
         base = os.path.join(self.work, tag)
-        payload, out = base + ".in", base + ".bmp"
+        payload, out, pass_file = base + ".in", base + ".bmp", base + ".pass"
         with open(payload, "wb") as f:
             f.write(data)
         args = [command, cover_path, payload, "--output", out]
         if passphrase is not None:
-            with open(base + ".pass", "wb") as f:
+            with open(pass_file, "wb") as f:
                 f.write(passphrase + b"\n")
-            args += ["--passphrase-file", base + ".pass"]
+            args += ["--passphrase-file", pass_file]
         try:
             self._run(args)
+            if check:
+                r = subprocess.run([self.path, "uncover", out, "--passphrase-file", pass_file], capture_output=True)
+                if r.returncode != 0 or r.stdout != data:
+                    raise RuntimeError(f"mirelith-cli uncover did not give back what conceal hid in {out}")
             return bmp.read(out)
         finally:
-            for leftover in (payload, out, base + ".pass"):
+            for leftover in (payload, out, pass_file):
                 if os.path.exists(leftover):
                     os.remove(leftover)
+
+    def conceals_up_to(self, image_path):
+        """The bound `info` gives, or None."""
+        out = subprocess.run([self.path, "info", image_path], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if "conceals up to" in line:
+                return int(line.split("conceals up to")[1].split()[0])
+        return None

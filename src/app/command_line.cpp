@@ -39,6 +39,34 @@ struct Options {
     }
 };
 
+// The argument that holds the first option Qt does not know, as it was given: Qt names the
+// letters of "-dash.txt" one by one, which says nothing to someone who meant a file. Empty when
+// no argument holds one. The value after an option that takes one is no option.
+QString unknownArgument(const QStringList& arguments, const QStringList& unknown, const QStringList& valued) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (argument.startsWith(QLatin1String("--"))) {
+            const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+            if (unknown.contains(name)) {
+                return argument;
+            }
+            if (valued.contains(name) && !argument.contains(QLatin1Char('='))) {
+                ++i;
+            }
+        } else if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+            for (const QChar letter : argument.mid(1)) {
+                if (unknown.contains(QString(letter))) {
+                    return argument;
+                }
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -51,7 +79,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
     if (!parser.parse(arguments)) {
         result.action = CommandLine::Action::UsageError;
-        result.text = parser.errorText().toStdString();
+        const QString unknown = unknownArgument(arguments, parser.unknownOptionNames(), cipher.names());
+        result.text = unknown.isEmpty()
+                          ? parser.errorText().toStdString()
+                          : QCoreApplication::translate("main", "unknown option %1; use -- before file names that "
+                                                                "begin with -")
+                                .arg(unknown)
+                                .toStdString();
         return result;
     }
     if (parser.isSet(help)) {

@@ -29,16 +29,18 @@ struct Target {
     std::string dir;
     std::string base;
     std::optional<mode_t> mode; // of the regular file being replaced
+    mode_t newMode = 0666;      // for a path with no file yet, before the umask
 };
 
 // Checked first so that no work is done for a save that rename would refuse anyway.
-Result<Target> examine(const std::string& path) {
+Result<Target> examine(const std::string& path, mode_t newMode) {
     if (path.empty()) {
         return systemError(ENOENT);
     }
     const std::size_t slash = path.rfind('/');
     Target target;
     target.path = path;
+    target.newMode = newMode & 0777;
     target.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     target.base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (target.base.empty()) {
@@ -102,7 +104,15 @@ template <typename Make> Status withFreshName(const Target& target, std::string&
     return systemError(EEXIST);
 }
 
-// A replaced file's permissions go to the new one; a new path gets what the umask leaves.
+// What the kernel makes the new file with: it takes off what the umask (or a folder's default ACL)
+// says, which reading the umask from a library could not do without racing other threads. A
+// replaced file's mode, so the temporary is never more open than the file it replaces.
+mode_t creationMode(const Target& target) {
+    return target.mode.value_or(target.newMode);
+}
+
+// A replaced file's permissions go to the new one whatever the umask; a new path keeps what the
+// kernel gave it.
 Status takeMode(const Target& target, const NewFile& file) {
     if (target.mode && ::fchmod(file.fd.get(), *target.mode) != 0) {
         return systemError(errno);
@@ -118,12 +128,10 @@ bool stillNamed(int fd, const std::string& name) {
            opened.st_ino == named.st_ino;
 }
 
-// O_EXCL with mode 0666 lets the kernel apply the umask (and a folder's default ACL), which
-// reading the umask from a library could not do without racing other threads.
 Result<NewFile> createNamed(const Target& target) {
     NewFile file;
     Status made = withFreshName(target, file.name, [&](const std::string& name) {
-        file.fd = FileDescriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        file.fd = FileDescriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode(target)));
         if (!file.fd.isOpen()) {
             return false;
         }
@@ -151,7 +159,7 @@ Result<NewFile> createNamed(const Target& target) {
 Result<NewFile> createTemporary(const Target& target) {
     if (temporaryRoute.load() != TemporaryRoute::Named) {
         NewFile file;
-        file.fd = FileDescriptor(::open(target.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+        file.fd = FileDescriptor(::open(target.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, creationMode(target)));
         if (file.fd.isOpen()) {
             claimTemporary(file.fd.get()); // before it has a name that other saves can see
             if (Status moded = takeMode(target, file); !moded) {
@@ -258,8 +266,8 @@ void setSaveStepHook(std::function<void(SaveStep)> hook) {
     stepHook = std::move(hook);
 }
 
-Status replaceFile(const std::string& path, const FileWriter& write) {
-    Result<Target> target = examine(path);
+Status replaceFile(const std::string& path, const FileWriter& write, mode_t newMode) {
+    Result<Target> target = examine(path, newMode);
     Status replaced = target ? replace(target.value(), write) : target.status();
     return replaced ? replaced : pathError(path, replaced.error());
 }

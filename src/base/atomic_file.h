@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace mirelith {
 
 // Fills a new file with the bytes to save, the descriptor at offset 0.
@@ -13,9 +15,11 @@ using FileWriter = std::function<Status(int fd)>;
 // Writes a new file beside path with write, flushes it and renames it over path: path then holds
 // the earlier file or the whole new one, and a failure leaves no temporary behind. A temporary
 // that a killed save left beside path is removed by the next save to path. The new file
-// keeps the permissions of the file it replaces; a symbolic link at path is replaced, never
-// followed. Folders, pipes and devices are refused. Errors read "<path>: <reason>".
-Status replaceFile(const std::string& path, const FileWriter& write);
+// keeps the permissions of the file it replaces; where there is none, it is made with newMode
+// and gets what the umask (or the folder's default ACL) leaves of it, as open(2) gives: a copy
+// passes its source's mode, as cp does. A symbolic link at path is replaced, never followed.
+// Folders, pipes and devices are refused. Errors read "<path>: <reason>".
+Status replaceFile(const std::string& path, const FileWriter& write, mode_t newMode = 0666);
 
 // How the new file is made before it gets its name.
 enum class TemporaryRoute {

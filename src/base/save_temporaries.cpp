@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,36 @@ constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 constexpr std::size_t kRandomLetters = 6;
 // Our program's name in it, so that a user's own ".photo.bmp.backup" never looks like ours.
 constexpr std::string_view kMark = ".mirelith-";
-// A name near the 255-byte limit leaves no room for the rest.
-constexpr std::size_t kMaxBaseInName = 200;
+// A name near the 255-byte limit leaves no room for the rest: a longer one is shortened.
+constexpr std::size_t kMaxWholeBase = 200;
+constexpr std::size_t kShortenedHead = 150;
+
+// A long base's stand-in: its first bytes, to be told apart by a person, and a hash of all of it,
+// so that no two bases share one. Its 212 to 215 bytes are more than any base kept whole.
+std::string shortened(const std::string& base) {
+    std::size_t head = kShortenedHead;
+    while (head > kShortenedHead - 3 && (static_cast<unsigned char>(base[head]) & 0xC0) == 0x80) {
+        --head; // not inside a UTF-8 character
+    }
+    // The hash needs nothing that sodium_init can fail to set up: it works either way.
+    static const int started = sodium_init();
+    (void)started;
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(base.data()), base.size(), nullptr, 0);
+    std::string name(base, 0, head);
+    name += '~';
+    constexpr char kHex[] = "0123456789abcdef";
+    for (const unsigned char byte : hash) {
+        name += kHex[byte >> 4];
+        name += kHex[byte & 0x0F];
+    }
+    return name;
+}
 
 // Appended in order, as in cp1252.cpp, so GCC 12 at -O3 sees no overlap in a literal + std::string.
 std::string prefixFor(const std::string& base) {
     std::string prefix = ".";
-    prefix.append(base, 0, kMaxBaseInName).append(kMark);
+    prefix.append(base.size() <= kMaxWholeBase ? base : shortened(base)).append(kMark);
     return prefix;
 }
 
@@ -36,11 +60,18 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Only a regular file that is still behind its name once locked: never a link, a device (whose
+// What a killed save of this user's leaves: a regular file of its own with no other name. Another
+// user's file is never ours to remove, even where root could (a shared folder such as /tmp); one
+// with another link is someone's data.
+bool mayBeOurs(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// Only such a file that is still behind its name once locked: never a link, a device (whose
 // opening alone can act), or a file that took the name after a live save's temporary went.
 void removeIfLeftover(int dirFd, const char* name) {
     struct stat named {};
-    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !mayBeOurs(named)) {
         return;
     }
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -57,7 +88,7 @@ void removeIfLeftover(int dirFd, const char* name) {
         return; // a live save's, or no locks here to tell
     }
     struct stat now {};
-    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened)) {
+    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened) && mayBeOurs(now)) {
         ::unlinkat(dirFd, name, 0);
     }
 }

@@ -7,8 +7,9 @@
 // were killed leave of them.
 namespace mirelith {
 
-// A fresh hidden name beside the target: "<dir>/.<base>.mirelith-XXXXXX", the base cut short
-// where the whole name would pass the 255-byte limit.
+// A fresh hidden name beside the target: "<dir>/.<base>.mirelith-XXXXXX"; a base of more than
+// 200 bytes, which could pass the 255-byte limit, gives its first 150 bytes, '~' and 64 hex digits
+// of a hash (BLAKE2b) of the whole base instead.
 std::string temporaryName(const std::string& dir, const std::string& base);
 
 // Whether a folder entry is a name temporaryName gives for base.
@@ -23,7 +24,8 @@ enum class Claim {
 // Locks a new temporary so that other saves to its target leave it alone while it lives.
 Claim claimTemporary(int fd);
 
-// Removes from dir the regular files named as temporaries of base that no live save holds.
+// Removes from dir the regular files named as temporaries of base that no live save holds, of the
+// effective user's and with no other link; anything else is left as it is.
 void removeLeftovers(const std::string& dir, const std::string& base);
 
 } // namespace mirelith

@@ -96,7 +96,9 @@ Bitmap Bitmap::corner(Corner corner) const {
             colours.push_back(pixel(x, y));
         }
     }
-    return fromCorner(width_, height_, bitsPerPixel_, corner, std::move(colours));
+    Bitmap held = fromCorner(width_, height_, bitsPerPixel_, corner, std::move(colours));
+    held.setSourceMode(sourceMode_);
+    return held;
 }
 
 ColorRef Bitmap::pagedPixel(std::int32_t x, std::int32_t y) const {

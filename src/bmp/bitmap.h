@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace mirelith {
 
 class PagedFile;
@@ -108,6 +110,10 @@ public:
     std::int32_t height() const { return height_; }
     std::int16_t bitsPerPixel() const { return bitsPerPixel_; }
     BitmapInfo info() const { return {width_, height_, bitsPerPixel_}; }
+    // The permission bits of the file the picture was read from. A save that makes a new file
+    // makes it no more open than that, as cp does; a picture made in memory has 0666.
+    mode_t sourceMode() const { return sourceMode_; }
+    void setSourceMode(mode_t mode) { sourceMode_ = mode & 0777; }
     const BitmapStorage& storage() const { return storage_; }
     // False when only a corner of the picture is held: such a picture is not saved.
     bool isWhole() const;
@@ -158,6 +164,7 @@ private:
     std::int32_t height_ = 0;
     std::int16_t bitsPerPixel_ = 0;
     BitmapStorage storage_;
+    mode_t sourceMode_ = 0666;
 };
 
 } // namespace mirelith

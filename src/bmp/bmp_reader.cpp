@@ -101,6 +101,37 @@ Result<Bitmap> loadWhole24(FileDescriptor& fd, const struct stat& st, const std:
     return decodeBmp(std::move(bytes), path);
 }
 
+// The picture in an opened file; see loadBmpFile.
+Result<Bitmap> loadOpened(RegularFile& opened, const std::string& path, const Pump& pump, LoadMode mode, Corner corner,
+                          const DecodeLimits& limits) {
+    FileDescriptor& fd = opened.fd;
+    const struct stat& st = opened.about;
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
+    Result<std::size_t> got = preadFull(fd.get(), prefix, 0);
+    if (!got) {
+        return pathError(path, got.error());
+    }
+    prefix.resize(got.value());
+    Result<BmpLayout> parsed = parseBmpHeader(prefix, fileSize, path);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const BmpLayout& layout = parsed.value();
+    if (Status within = checkLimits(layout, limits, path); !within) {
+        return within.error();
+    }
+    if (layout.coding != PixelCoding::Rgb24) {
+        ByteSource source(fd.get(), fileSize, pump);
+        return decodeColours(source, prefix, layout, corner, path);
+    }
+    if (mode == LoadMode::Whole) {
+        return loadWhole24(fd, st, path, pump);
+    }
+    auto paged = std::make_unique<PagedFile>(std::move(fd), st);
+    return Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown);
+}
+
 } // namespace
 
 Result<Bitmap> decodeBmp(std::vector<std::uint8_t> bytes, std::string_view name, const DecodeLimits& limits) {
@@ -126,32 +157,11 @@ Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump, LoadMode m
     if (!opened) {
         return opened.error();
     }
-    FileDescriptor& fd = opened->fd;
-    const struct stat& st = opened->about;
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    std::vector<std::uint8_t> prefix(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kPrefixSize)));
-    Result<std::size_t> got = preadFull(fd.get(), prefix, 0);
-    if (!got) {
-        return pathError(path, got.error());
+    Result<Bitmap> loaded = loadOpened(opened.value(), path, pump, mode, corner, limits);
+    if (loaded) {
+        loaded->setSourceMode(opened->about.st_mode);
     }
-    prefix.resize(got.value());
-    Result<BmpLayout> parsed = parseBmpHeader(prefix, fileSize, path);
-    if (!parsed) {
-        return parsed.error();
-    }
-    const BmpLayout& layout = parsed.value();
-    if (Status within = checkLimits(layout, limits, path); !within) {
-        return within.error();
-    }
-    if (layout.coding != PixelCoding::Rgb24) {
-        ByteSource source(fd.get(), fileSize, pump);
-        return decodeColours(source, prefix, layout, corner, path);
-    }
-    if (mode == LoadMode::Whole) {
-        return loadWhole24(fd, st, path, pump);
-    }
-    auto paged = std::make_unique<PagedFile>(std::move(fd), st);
-    return Bitmap::fromPagedFile24(std::move(paged), layout.pixelOffset, layout.width, layout.height, layout.topDown);
+    return loaded;
 }
 
 } // namespace mirelith

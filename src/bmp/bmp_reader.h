@@ -35,7 +35,7 @@ enum class LoadMode {
 // Reads and decodes the file at path. Only a regular file is read: anything else is refused
 // before a byte of it is asked for. A picture that is neither paged nor held as its file's bytes
 // is decoded only in corner (pixels outside it read as black), and the file is read only as far
-// as those pixels need.
+// as those pixels need. The picture keeps the file's permission bits as its sourceMode.
 Result<Bitmap> loadBmpFile(const std::string& path, const Pump& pump = {}, LoadMode mode = LoadMode::Whole,
                            Corner corner = {}, const DecodeLimits& limits = {});
 

@@ -108,6 +108,12 @@ Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     if (!pages.empty() && sharesCopiedExtents(fd)) {
         spanStart = pages.front().at / kBlock * kBlock;
         spanEnd = std::min(size, (pages.back().at + pages.back().length + kBlock - 1) / kBlock * kBlock);
+        // The length first, so that no write lands past the end: XFS preallocates beyond the end
+        // of a file that writes grow, and those blocks would stay allocated in the source's holes.
+        // Not on the other route: a file system without holes would write the zeros out.
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            return systemError(errno);
+        }
     }
     const Result<std::uint64_t> head = copyRange(source.fd(), fd, 0, spanStart, pump);
     if (!head) {
@@ -145,6 +151,22 @@ Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     return {};
 }
 
+// Fills the new file: a paged picture from its own file, the others from memory.
+Status writePicture(const Bitmap& picture, int fd, const Pump& pump) {
+    const BitmapStorage& storage = picture.storage();
+    if (const auto* paged = std::get_if<PagedFile24>(&storage)) {
+        return writePaged(*paged->file, fd, pump);
+    }
+    if (const auto* held = std::get_if<FileBytes24>(&storage)) {
+        return writeFull(fd, held->bytes, pump);
+    }
+    const std::vector<std::uint8_t> encoded = picture.encode();
+    if (encoded.empty()) {
+        return Error{"picture is too large for a BMP file", ErrorKind::Limit};
+    }
+    return writeFull(fd, encoded, pump);
+}
+
 } // namespace
 
 void setPagedSaveRoute(PagedSaveRoute route) {
@@ -158,20 +180,8 @@ Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& p
     if (!picture.isWhole()) {
         return pathError(path, "only part of the picture was read, so it cannot be saved", ErrorKind::Other);
     }
-    return replaceFile(path, [&](int fd) -> Status {
-        const BitmapStorage& storage = picture.storage();
-        if (const auto* paged = std::get_if<PagedFile24>(&storage)) {
-            return writePaged(*paged->file, fd, pump);
-        }
-        if (const auto* held = std::get_if<FileBytes24>(&storage)) {
-            return writeFull(fd, held->bytes, pump);
-        }
-        const std::vector<std::uint8_t> encoded = picture.encode();
-        if (encoded.empty()) {
-            return Error{"picture is too large for a BMP file", ErrorKind::Limit};
-        }
-        return writeFull(fd, encoded, pump);
-    });
+    return replaceFile(
+        path, [&](int fd) { return writePicture(picture, fd, pump); }, picture.sourceMode());
 }
 
 } // namespace mirelith

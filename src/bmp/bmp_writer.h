@@ -9,7 +9,8 @@
 namespace mirelith {
 
 // Writes the picture to path atomically (see replaceFile): on failure the earlier file at path
-// is intact and no temporary is left.
+// is intact and no temporary is left. A file that replaces another keeps its mode; a new one gets
+// the picture's source mode less the umask, so a cipher image is no more readable than its image.
 Status saveBmpFile(const Bitmap& picture, const std::string& path, const Pump& pump = {});
 
 // How a paged picture's touched pages reach the copy of its file.

@@ -14,6 +14,7 @@
 #include "cli/command_checks.h"
 #include "cli/command_table.h"
 #include "cli/command_text.h"
+#include "cli/output_folder.h"
 #include "seal/sealing.h"
 
 #include <algorithm>
@@ -55,6 +56,17 @@ std::string hideOutput(const CliOptions& options) {
     return options.output.value_or(cipherPathFor(options.operands[0]));
 }
 
+// What refuses a hide without the passphrase: the image, loaded as Hide's host loads it, and the
+// folder of the cipher image. Checked before the passphrase is asked and the key derived, with
+// the messages Hide would give after them.
+Status checkBeforeSealing(const CliOptions& options, const Streams& io) {
+    CliHost host(io.out, io.err);
+    if (Status image = host.loadPictureBox(PictureBox::Plaintext, options.operands[0]); !image) {
+        return image;
+    }
+    return checkOutputFolder(hideOutput(options));
+}
+
 // plain sealed under the passphrase the options give, into sealed.
 int sealUnderPassphrase(const CliOptions& options, const std::string& plain, const Streams& io, std::string& sealed) {
     Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
@@ -79,6 +91,9 @@ int hideTexts(const CliOptions& options, const std::optional<std::string>& key, 
             return failure(io, plain.message());
         }
         if (!plain->empty()) {
+            if (Status cheap = checkBeforeSealing(options, io); !cheap) {
+                return failure(io, cheap.message());
+            }
             if (int status = sealUnderPassphrase(options, plain.value(), io, plaintext); status != kDone) {
                 return status;
             }

@@ -35,6 +35,10 @@ Status takeOption(CliOptions& options, const std::vector<std::string>& args, std
         options.*option->flag = true;
         return Status::ok();
     }
+    // The last of two would win without a word, and the other was meant too.
+    if ((options.*option->text).has_value()) {
+        return usage(std::string(option->name) + " given twice");
+    }
     if (equals != std::string::npos) {
         options.*option->text = arg.substr(equals + 1);
         return Status::ok();

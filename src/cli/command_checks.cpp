@@ -82,6 +82,22 @@ Status checkGroups(const CommandSpec& command, const CliOptions& options) {
     return Status::ok();
 }
 
+// "-" where the table says a file and no stream goes: "IMAGE - is refused: ...".
+Status checkDashes(const CommandSpec& command, const CliOptions& options) {
+    for (std::size_t i = 0; i < options.operands.size(); ++i) {
+        const Operand& operand = command.operands[i];
+        if (operand.dashRefused && options.operands[i] == "-") {
+            return usage(std::string(operand.name) + " - is refused: " + operand.dashRefused);
+        }
+    }
+    for (const OptionSpec& option : optionTable()) {
+        if (option.dashRefused && option.text && options.*option.text == "-") {
+            return usage(std::string(option.name) + " - is refused: " + option.dashRefused);
+        }
+    }
+    return Status::ok();
+}
+
 } // namespace
 
 Status checkCommand(const CliOptions& options) {
@@ -96,8 +112,13 @@ Status checkCommand(const CliOptions& options) {
         return groups;
     }
     for (const OptionSpec& option : optionTable()) {
-        if (option.refuseEmpty && option.text && options.*option.text == "") {
-            return usage(std::string(option.name) + " is empty");
+        if (option.text && options.*option.text == "") {
+            if (option.value != WordKind::Word) {
+                return usage(std::string(option.name) + " needs a file name");
+            }
+            if (option.refuseEmpty) {
+                return usage(std::string(option.name) + " is empty");
+            }
         }
     }
     if (const Operand* operand = operandFromInput(*command, options.operands)) {
@@ -110,7 +131,7 @@ Status checkCommand(const CliOptions& options) {
             }
         }
     }
-    return Status::ok();
+    return checkDashes(*command, options);
 }
 
 } // namespace mirelith::cli

@@ -7,7 +7,10 @@
 namespace mirelith::cli {
 namespace {
 
-constexpr Operand kImage{.name = "IMAGE", .kind = WordKind::Image};
+// A picture is read in pages from a file it can seek in, and the cipher image replaces its path
+// whole, so neither is a stream.
+constexpr Operand kImage{
+    .name = "IMAGE", .kind = WordKind::Image, .dashRefused = "an image is read from a file, not from standard input"};
 constexpr Operand kTextFile{.name = "TEXTFILE", .kind = WordKind::File, .fromInput = true, .what = "text"};
 constexpr Operand kOptionalTextFile{
     .name = "TEXTFILE", .kind = WordKind::File, .optional = true, .fromInput = true, .what = "text"};
@@ -108,6 +111,7 @@ const std::vector<OptionSpec> kOptions = {
      .value = WordKind::Image,
      .group = GroupId::Output,
      .text = &CliOptions::output,
+     .dashRefused = "the cipher image is written to a file, not to standard output",
      .help = {"Where hide writes the cipher image; never the image, the text, the key or", "the passphrase file."}},
 };
 

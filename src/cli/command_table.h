@@ -46,6 +46,7 @@ struct OptionSpec {
     FromInput input = FromInput::Never;
     bool refuseEmpty = false;           // "--key is empty"
     const char* refusedValue = nullptr; // a flag's message for "--flag=VALUE"
+    const char* dashRefused = nullptr;  // why its value "-" is refused, when it is no stream
     std::vector<const char*> help;      // its lines in --help
 };
 
@@ -72,8 +73,9 @@ struct Operand {
     const char* name; // "IMAGE"
     WordKind kind;
     bool optional = false;
-    bool fromInput = false;     // "-" reads standard input, and so does an optional one left out
-    const char* what = nullptr; // "text": "standard input cannot give both the key and the text"
+    bool fromInput = false;            // "-" reads standard input, and so does an optional one left out
+    const char* what = nullptr;        // "text": "standard input cannot give both the key and the text"
+    const char* dashRefused = nullptr; // why "-" is refused, when it is no stream
 };
 
 struct GroupUse {

@@ -99,6 +99,28 @@ std::string helpEntry(const std::string& label, const std::vector<const char*>& 
     return entry;
 }
 
+// `  IMAGE and --output PATH are files: "-" is refused (./- names a file called -).`
+std::string dashRefusedLine() {
+    std::vector<std::string> names;
+    for (const CommandSpec& command : commandTable()) {
+        for (const Operand& operand : command.operands) {
+            if (operand.dashRefused && std::find(names.begin(), names.end(), operand.name) == names.end()) {
+                names.emplace_back(operand.name);
+            }
+        }
+    }
+    for (const OptionSpec& option : optionTable()) {
+        if (option.dashRefused) {
+            names.push_back(optionLabel(option));
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    return "  " + joinWithAnd(names) + (names.size() > 1 ? " are files" : " is a file") +
+           ": \"-\" is refused (./- names a file called -).\n";
+}
+
 // `  TEXTFILE "-" (or none, for encrypt and decrypt) reads standard input.`, once an operand name.
 std::string standardInputLines() {
     std::vector<std::string> names;
@@ -123,7 +145,7 @@ std::string standardInputLines() {
         const std::string none = leftOut.empty() ? "" : " (or none, for " + joinWithAnd(leftOut) + ")";
         lines += "  " + name + " \"-\"" + none + " reads standard input.\n";
     }
-    return lines;
+    return lines + dashRefusedLine();
 }
 
 } // namespace

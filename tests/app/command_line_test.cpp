@@ -76,7 +76,31 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("mirelith"));
         QCoreApplication::setApplicationVersion(QStringLiteral(MIRELITH_VERSION));
         QCOMPARE(app::parseCommandLine({"mirelith", "--version"}).text, std::string("mirelith 1.2\n"));
-        QCOMPARE(app::parseCommandLine({"mirelith", "--bogus"}).text, std::string("Unknown option 'bogus'."));
+    }
+
+    // An unknown option is named as it was given, since it may be a file name that begins with a dash.
+    void usageErrorsSay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("text");
+        const QString hint = QStringLiteral("; use -- before file names that begin with -");
+        QTest::newRow("long") << QStringList{"--bogus"} << "unknown option --bogus" + hint;
+        QTest::newRow("a file name read as short options")
+            << QStringList{"sea.bmp", "-dash.txt"} << "unknown option -dash.txt" + hint;
+        QTest::newRow("with a value") << QStringList{"--bogus=x.bmp", "-q"} << "unknown option --bogus=x.bmp" + hint;
+        QTest::newRow("known short options with an unknown one") << QStringList{"-hq"} << "unknown option -hq" + hint;
+        QTest::newRow("after a cipher image that begins with a dash")
+            << QStringList{"--cipher", "-x.bmp", "-y.bmp"} << "unknown option -y.bmp" + hint;
+        QTest::newRow("cipher without a file") << QStringList{"--cipher"} << "Missing value after '--cipher'.";
+        QTest::newRow("two cipher images")
+            << QStringList{"--cipher=a.bmp", "--cipher", "b.bmp"} << "--cipher may be given once";
+    }
+    void usageErrorsSay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, text);
+        arguments.prepend(QStringLiteral("mirelith"));
+        const CommandLine commandLine = app::parseCommandLine(arguments);
+        QCOMPARE(commandLine.action, CommandLine::Action::UsageError);
+        QCOMPARE(QString::fromStdString(commandLine.text), text);
     }
 
     // Only help and the version skip the display; Qt's own options may stand among the arguments.

@@ -1,6 +1,7 @@
 // The window and mirelith-cli run the same Hide: for the same image, text and key they must
-// write the same cipher image, byte for byte. Keys are Windows-1252 in both (the CLI takes them
-// in UTF-8); a lone LF or CR becomes CR LF in the window's box, while the CLI keeps the bytes.
+// write the same cipher image, byte for byte, a new one with the image's mode less the umask.
+// Keys are Windows-1252 in both (the CLI takes them in UTF-8); a lone LF or CR becomes CR LF in
+// the window's box, while the CLI keeps the bytes.
 #include "carrier_fixtures.h"
 #include "child_process.h"
 #include "temp_dir.h"
@@ -10,13 +11,26 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace mirelith;
 using mirelith::testing::TempDir;
 using mirelith::testing::WindowFixture;
 
+namespace {
+
+int modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
 class WindowCliParityTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { ::umask(022); }
+
     void sameCipherImage_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -24,16 +38,18 @@ private slots:
         QTest::addColumn<QString>("key");
         // The text that mirelith-cli must hide to write the window's image.
         QTest::addColumn<QByteArray>("cliText");
-        QTest::newRow("no key") << 31 << 17 << QByteArray("attack at dawn") << QString() << QByteArray();
+        // The image's mode, which both new cipher images get under the umask 022.
+        QTest::addColumn<int>("mode");
+        QTest::newRow("no key") << 31 << 17 << QByteArray("attack at dawn") << QString() << QByteArray() << 0600;
         QTest::newRow("letters key, two lines")
-            << 64 << 9 << QByteArray("first line\r\nsecond line") << "zebra" << QByteArray();
+            << 64 << 9 << QByteArray("first line\r\nsecond line") << "zebra" << QByteArray() << 0644;
         QTest::newRow("key with non-letters")
-            << 5 << 400 << QByteArray("Caf\xe9 at 9, table 4!") << "a 1!" << QByteArray();
-        QTest::newRow("993 characters") << 1000 << 8 << QByteArray(993, 'q') << "mirelith" << QByteArray();
+            << 5 << 400 << QByteArray("Caf\xe9 at 9, table 4!") << "a 1!" << QByteArray() << 0640;
+        QTest::newRow("993 characters") << 1000 << 8 << QByteArray(993, 'q') << "mirelith" << QByteArray() << 0600;
         QTest::newRow("non-ASCII key") << 30 << 30 << QByteArray("attack at dawn")
-                                       << QString::fromUtf8("\xc3\xa9t\xe2\x82\xac") << QByteArray();
+                                       << QString::fromUtf8("\xc3\xa9t\xe2\x82\xac") << QByteArray() << 0644;
         QTest::newRow("LF-only text") << 30 << 30 << QByteArray("two\nlines\rhere") << QString()
-                                      << QByteArray("two\r\nlines\r\nhere");
+                                      << QByteArray("two\r\nlines\r\nhere") << 0644;
     }
 
     void sameCipherImage() {
@@ -42,10 +58,12 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, key);
         QFETCH(QByteArray, cliText);
+        QFETCH(int, mode);
         TempDir dir;
         const std::string image = dir.path("sea.bmp");
         const std::string note = dir.path("note.txt");
         testing::writeBmp24(image, width, height, testing::noisyColours(width, height, 11));
+        QCOMPARE(::chmod(image.c_str(), static_cast<mode_t>(mode)), 0);
         std::ofstream(note, std::ios::binary) << text.toStdString();
 
         WindowFixture f;
@@ -71,6 +89,8 @@ private slots:
         };
         cliHide(cliText.isEmpty() ? text : cliText);
         QVERIFY(testing::readBytes(dir.path("cli.bmp")) == testing::readBytes(dir.path("seab.bmp")));
+        QCOMPARE(modeOf(dir.path("seab.bmp")), mode);
+        QCOMPARE(modeOf(dir.path("cli.bmp")), mode);
         if (!cliText.isEmpty()) {
             // The window's own text file, byte for byte, is another message.
             cliHide(text);

@@ -1,6 +1,7 @@
 // Replacing a file by every route its temporary can take: the target ends up with the new bytes
-// and its old permissions, or, when the writer fails, untouched; nothing else is left in the folder,
-// not even what killed saves to the same target left there, and nothing but that is removed.
+// and its old permissions (a new one with the mode asked for less the umask), or, when the
+// writer fails, untouched; nothing else is left in the folder, not even what killed saves to the
+// same target left there, and nothing but that is removed.
 #include "base/atomic_file.h"
 #include "base/file_descriptor.h"
 #include "base/posix_io.h"
@@ -15,6 +16,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mirelith {
 
@@ -70,6 +72,56 @@ TEST_P(ReplaceFile, PutsTheWrittenBytesInPlaceWithTheEarlierMode) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bin"}));
 }
 
+// Sets the process's umask for one case and puts the earlier one back.
+class UmaskForTest {
+public:
+    explicit UmaskForTest(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskForTest() { ::umask(saved_); }
+    UmaskForTest(const UmaskForTest&) = delete;
+    UmaskForTest& operator=(const UmaskForTest&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+struct ModeCase {
+    const char* name;
+    const char* path; // "out.bin" is there already with mode 0604
+    mode_t newMode;
+    mode_t umask;
+    mode_t expected;
+};
+
+const ModeCase kModeCases[] = {
+    {"new 0600, umask 022", "new.bin", 0600, 022, 0600},
+    {"new 0644, umask 077", "new.bin", 0644, 077, 0600},
+    {"new 0640, umask 022", "new.bin", 0640, 022, 0640},
+    {"new 0666, umask 027", "new.bin", 0666, 027, 0640},
+    {"new 0444, umask 022", "new.bin", 0444, 022, 0444},
+    {"new 04755: only the permission bits", "new.bin", 04755, 022, 0755},
+    {"existing 0604, new 0600, umask 077", "out.bin", 0600, 077, 0604},
+    {"existing 0604, new 0666, umask 000", "out.bin", 0666, 0, 0604},
+};
+
+// As open(2) and cp make a file: the mode asked for less the umask; a replaced file keeps its own.
+TEST_P(ReplaceFile, GivesANewFileItsModeLessTheUmaskAndAReplacedOneItsOwn) {
+    for (const ModeCase& c : kModeCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path(c.path);
+        ::unlink(dir.path("new.bin").c_str());
+        Status replaced;
+        {
+            const UmaskForTest mask(c.umask);
+            replaced = replaceFile(
+                path, [](int fd) { return writeFull(fd, kEarlier); }, c.newMode);
+        }
+        ASSERT_TRUE(replaced) << replaced.message();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
+}
+
 // The writer has put bytes in the temporary before it fails; its error keeps its kind.
 TEST_P(ReplaceFile, AFailingWriterLeavesTheEarlierFileAndNoTemporary) {
     const Status replaced = replaceFile(target, [&](int fd) -> Status {
@@ -85,7 +137,7 @@ TEST_P(ReplaceFile, AFailingWriterLeavesTheEarlierFileAndNoTemporary) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bin"}));
 }
 
-enum class Kind { File, Folder, Link, Pipe, LockedFile };
+enum class Kind { File, Folder, Link, HardLink, Pipe, LockedFile };
 
 struct Neighbour {
     const char* name;
@@ -105,12 +157,15 @@ const Neighbour kNeighbours[] = {
     {".other.bin.mirelith-Ab12Cd", Kind::File, false},
     {".out.bin.mirelith-Folder", Kind::Folder, false},
     {".out.bin.mirelith-Linked", Kind::Link, false},
+    // A second name of kept.txt: a file with another link is someone's data.
+    {".out.bin.mirelith-Twice0", Kind::HardLink, false},
     {".out.bin.mirelith-Piped0", Kind::Pipe, false},
     // A live save's, in another process.
     {".out.bin.mirelith-Locked", Kind::LockedFile, false},
 };
 
-// Only unlocked regular files named as temporaries of this very target are a killed save's.
+// Only unlocked regular files with one link, named as temporaries of this very target, are a
+// killed save's.
 TEST_P(ReplaceFile, RemovesOnlyTheUnlockedLeftoversOfItsTarget) {
     writeBytes(dir.path("kept.txt"), kEarlier);
     std::vector<FileDescriptor> locks;
@@ -127,6 +182,9 @@ TEST_P(ReplaceFile, RemovesOnlyTheUnlockedLeftoversOfItsTarget) {
             break;
         case Kind::Link:
             ASSERT_EQ(::symlink("kept.txt", path.c_str()), 0);
+            break;
+        case Kind::HardLink:
+            ASSERT_EQ(::link(dir.path("kept.txt").c_str(), path.c_str()), 0);
             break;
         case Kind::Pipe:
             ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); // must not hold the save up either

@@ -80,6 +80,42 @@ TEST(SaveBmp, NewFileLoadsBackWithUmaskApplied) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.bmp"});
 }
 
+struct LoadedKind {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    LoadMode mode;
+};
+
+// A picture keeps its file's mode however it holds its pixels, and a new file it is saved to is no
+// more open than that, as cp makes it.
+TEST(SaveBmp, NewFileGetsTheModeOfTheLoadedFileLessTheUmask) {
+    BmpFields indexed;
+    indexed.width = 4;
+    indexed.height = 2;
+    indexed.bitsPerPixel = 8;
+    indexed.palette = {makeRgb(1, 2, 3), makeRgb(4, 5, 6)};
+    indexed.pixels = packRows(4, 2, 8, [](std::int32_t x, std::int32_t y) { return (x + y) & 1u; });
+    const LoadedKind kinds[] = {
+        {"24-bit, whole", makeBmp24(9, 4, gradient), LoadMode::Whole},
+        {"24-bit, paged", makeBmp24(9, 4, gradient), LoadMode::Paged},
+        {"8-bit, decoded", buildBmp(indexed), LoadMode::Paged},
+    };
+    for (const LoadedKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        writeBytes(dir.path("in.bmp"), kind.file);
+        ASSERT_EQ(::chmod(dir.path("in.bmp").c_str(), 0640), 0);
+        Result<Bitmap> loaded = loadBmpFile(dir.path("in.bmp"), {}, kind.mode);
+        ASSERT_TRUE(loaded) << loaded.message();
+        EXPECT_EQ(loaded->sourceMode(), 0640u);
+        const mode_t oldMask = ::umask(022);
+        const Status saved = saveBmpFile(loaded.value(), dir.path("new.bmp"));
+        ::umask(oldMask);
+        ASSERT_TRUE(saved) << saved.message();
+        EXPECT_EQ(modeOf(dir.path("new.bmp")) & 07777, 0640u);
+    }
+}
+
 TEST(SaveBmp, ReplacesAnExistingFileAndKeepsItsMode) {
     TempDir dir;
     const std::string path = dir.path("old.bmp");

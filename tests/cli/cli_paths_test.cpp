@@ -32,6 +32,7 @@ TEST(AwkwardPaths, OutputAndTextPathsOfEveryKind) {
          {"sea.bmp", "note.txt", "--output", folder + "/out put.bmp"},
          folder + "/out put.bmp"},
         {"output_with_leading_dash", {"sea.bmp", "note.txt", "--output", "-out.bmp"}, "-out.bmp"},
+        {"output_named_dash", {"sea.bmp", "note.txt", "--output", "./-"}, "./-"},
         {"output_with_equals_form",
          {"sea.bmp", "note.txt", "--output=-caf\xc3\xa9 \xe2\x98\x95.bmp"},
          "-caf\xc3\xa9 \xe2\x98\x95.bmp"},

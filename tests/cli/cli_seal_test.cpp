@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace mirelith {
 namespace {
 
@@ -231,6 +233,65 @@ TEST_F(CliSealTest, RefusalsSayWhyAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("seab.bmp")));
 }
 
+// What refuses a hide without the passphrase refuses it before the passphrase is read: given a
+// passphrase file that is not there, the message is still the one a hide without a passphrase
+// gives, and nothing is written.
+TEST_F(CliSealTest, CheapRefusalsComeBeforeThePassphrase) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // after "hide"
+        bool asNobody;
+        std::string error;
+    };
+    text("note.txt", "meet at the mill");
+    text("text.bmp", "not a picture");
+    std::filesystem::create_directory(dir.path("folder"));
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
+    std::filesystem::copy_file(dir.path("sea.bmp"), dir.path("locked.bmp"));
+    std::filesystem::create_directory(dir.path("shut"));
+    // For the unprivileged runs: the folder open to all, some files and a folder shut to them.
+    ::chmod(dir.root().c_str(), 0755);
+    ::chmod(dir.path("locked.bmp").c_str(), 0);
+    ::chmod(dir.path("shut").c_str(), 0555);
+    const Case cases[] = {
+        {"missing image", {"none.bmp", "note.txt"}, false, "none.bmp: No such file or directory"},
+        {"image is a folder", {"folder", "note.txt"}, false, "folder: Is a directory"},
+        {"image is a FIFO", {"fifo", "note.txt"}, false, "fifo: not a regular file"},
+        {"image is not a BMP", {"text.bmp", "note.txt"}, false, "text.bmp: not a BMP file"},
+        {"unreadable image", {"locked.bmp", "note.txt"}, true, "locked.bmp: Permission denied"},
+        {"missing text", {"sea.bmp", "none.txt"}, false, "none.txt: No such file or directory"},
+        {"text is a folder", {"sea.bmp", "folder"}, false, "folder: Is a directory"},
+        {"missing output folder",
+         {"sea.bmp", "note.txt", "--output", "gone/x.bmp"},
+         false,
+         "gone/x.bmp: No such file or directory"},
+        {"output folder is a file",
+         {"sea.bmp", "note.txt", "--output", "note.txt/x.bmp"},
+         false,
+         "note.txt/x.bmp: Not a directory"},
+        {"unwritable output folder",
+         {"sea.bmp", "note.txt", "--output", "shut/x.bmp"},
+         true,
+         "shut/x.bmp: Permission denied"},
+    };
+    const std::vector<std::string> before = dir.entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::ChildSetup setup = c.asNobody ? testing::asNobody() : testing::ChildSetup{};
+        std::vector<std::string> args = {"hide"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ChildResult plain = testing::runProgram(MIRELITH_CLI, args, {}, dir.root(), setup);
+        EXPECT_EQ(plain.exitCode, 1);
+        EXPECT_EQ(plain.err, "mirelith-cli: " + c.error + "\n");
+        args.insert(args.end(), {"--passphrase-file", "unread.txt"});
+        const ChildResult sealed = testing::runProgram(MIRELITH_CLI, args, {}, dir.root(), setup);
+        EXPECT_EQ(sealed.exitCode, 1);
+        EXPECT_EQ(sealed.err, plain.err) << "the passphrase file was read first";
+        EXPECT_EQ(sealed.out, "");
+    }
+    EXPECT_EQ(dir.entries(), before) << "nothing written";
+}
+
 TEST_F(CliSealTest, TooLittleMemoryForTheKeyIsSaidAsSuch) {
 #if MIRELITH_ASAN
     GTEST_SKIP() << "the address sanitizer's own mappings do not fit such limits";
@@ -268,6 +329,9 @@ TEST_F(CliSealTest, PassphraseUsageErrorsExitWithTwo) {
         {{"info", "sea.bmp", "--passphrase-file", "pass.txt"}, "info takes no passphrase"},
         {{"encrypt", "--key", "zebra", "--passphrase"}, "encrypt takes no passphrase"},
         {{"seal", "--passphrase", "--passphrase-file", "pass.txt"}, "give --passphrase or --passphrase-file"},
+        {{"seal", "x.txt", "--passphrase-file="}, "--passphrase-file needs a file name"},
+        {{"seal", "x.txt", "--passphrase-file", "pass.txt", "--passphrase-file", "x.txt"},
+         "--passphrase-file given twice"},
         {{"seal", "--passphrase-file", "-"}, "standard input cannot give both the passphrase and the text"},
         {{"hide", "sea.bmp", "-", "--passphrase"}, "standard input cannot give both the passphrase and the text"},
         {{"seal", "x.txt", "--passphrase"}, "--passphrase asks on a terminal, and standard input is not one"},

@@ -1,4 +1,5 @@
 // --passphrase on a real terminal: a pseudo-terminal stands in for the user's.
+#include "carrier_fixtures.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,28 @@ TEST_F(CliTerminalTest, EchoComesBackWhenASignalEndsThePrompt) {
         EXPECT_EQ(seal.wait(), "");
         EXPECT_EQ(seal.endingSignal(), number) << "ended as the signal meant";
         EXPECT_TRUE(seal.echoes());
+    }
+}
+
+// A hide that would fail for its image or its output says so before it asks for a passphrase.
+TEST_F(CliTerminalTest, HideRefusedForItsFilesAsksNothing) {
+    text("note.txt", "x");
+    testing::writeBmp24(dir.path("sea.bmp"), 20, 20, testing::noisyColours(20, 20));
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"hide", "none.bmp", "note.txt", "--passphrase"}, "none.bmp: No such file or directory"},
+        {{"hide", "sea.bmp", "note.txt", "--passphrase", "--output", "gone/x.bmp"},
+         "gone/x.bmp: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        OnTerminal hide(c.args, dir.root());
+        hide.showsUntil("mirelith-cli: " + c.error + "\r\n");
+        EXPECT_EQ(hide.wait(), "");
+        EXPECT_EQ(hide.exitCode(), 1);
+        EXPECT_EQ(hide.shown().find("Passphrase"), std::string::npos) << hide.shown();
     }
 }
 

@@ -117,6 +117,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"encrypt", "--key-file", "-", "-"},
         {"encrypt", "--key-file", "-"},
         {"hide", "sea.bmp", "-", "--key-file", "-"},
+        {"hide", "sea.bmp", "-", "--output", "-"},
+        {"reveal", "-"},
     };
     for (const auto& args : cases) {
         ChildResult result = cli(args, "HI");

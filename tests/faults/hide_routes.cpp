@@ -1,9 +1,15 @@
 #include "hide_routes.h"
 
+#include "base/atomic_file.h"
 #include "carrier_fixtures.h"
 #include "cipher/text_case.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace mirelith::testing {
 
@@ -15,6 +21,8 @@ std::string routeName(Route route) {
         return "core_paged";
     case Route::Cli:
         return "cli";
+    case Route::CliInProcess:
+        return "cli_in_process";
     }
     return "?";
 }
@@ -34,8 +42,19 @@ std::string stripNewline(std::string text) {
     return text;
 }
 
+void holdBeforeRename(const HideRequest& request) {
+    if (request.beforeRename) {
+        setSaveStepHook([&request](SaveStep step) {
+            if (step == SaveStep::BeforeRename) {
+                request.beforeRename();
+            }
+        });
+    }
+}
+
 HideRun coreHide(Route route, const ChildSetup& setup, const HideRequest& request) {
     const ChildResult child = runInChild(setup, [&] {
+        holdBeforeRename(request);
         FakeHost whole;
         PagedFakeWindow paged;
         FakeHost& host = route == Route::CorePaged ? paged : whole;
@@ -82,15 +101,15 @@ HideRun coreHide(Route route, const ChildSetup& setup, const HideRequest& reques
     return run;
 }
 
-HideRun cliHide(const ChildSetup& setup, const HideRequest& request) {
-    if (request.afterChoosing) {
-        request.afterChoosing();
-    }
+std::vector<std::string> cliArguments(const HideRequest& request) {
     std::vector<std::string> args = {"hide", "--", request.image, request.textFile};
     if (!request.output.empty()) {
         args.insert(args.begin() + 1, "--output=" + request.output);
     }
-    const ChildResult child = runProgram(MIRELITH_CLI, args, {}, "/", setup);
+    return args;
+}
+
+HideRun cliRun(const ChildResult& child) {
     HideRun run;
     run.detail = "exit " + std::to_string(child.exitCode) + " signal " + std::to_string(child.signal) +
                  "\nout: " + child.out + "\nerr: " + child.err;
@@ -106,10 +125,70 @@ HideRun cliHide(const ChildSetup& setup, const HideRequest& request) {
     return run;
 }
 
+HideRun cliHide(const ChildSetup& setup, const HideRequest& request) {
+    if (request.beforeRename) {
+        throw std::logic_error("the program's saves cannot be held");
+    }
+    if (request.afterChoosing) {
+        request.afterChoosing();
+    }
+    return cliRun(runProgram(MIRELITH_CLI, cliArguments(request), {}, "/", setup));
+}
+
+// What the program's main does, in a child whose saves the request can hold. The child hands
+// back the exit status, then standard output's length, then both outputs.
+HideRun cliInProcessHide(const ChildSetup& setup, const HideRequest& request) {
+    if (request.afterChoosing) {
+        request.afterChoosing();
+    }
+    const ChildResult child = runInChild(setup, [&] {
+        holdBeforeRename(request);
+        char* outBytes = nullptr;
+        char* errBytes = nullptr;
+        std::size_t outSize = 0;
+        std::size_t errSize = 0;
+        cli::Output out(::open_memstream(&outBytes, &outSize), "standard output");
+        cli::Output err(::open_memstream(&errBytes, &errSize), "standard error");
+        Result<cli::CliOptions> options = cli::parseArguments(cliArguments(request));
+        if (!options) {
+            throw std::runtime_error(options.message());
+        }
+        const int status = cli::closeOutputs(cli::runCli(options.value(), stdin, out, err), out, err);
+        const std::string said = std::to_string(status) + "\n" + std::to_string(outSize) + "\n" +
+                                 std::string(outBytes, outSize) + std::string(errBytes, errSize);
+        std::free(outBytes);
+        std::free(errBytes);
+        return said;
+    });
+    if (child.exitCode != 0 || child.out.empty()) {
+        HideRun run;
+        run.detail = "child exit " + std::to_string(child.exitCode) + " signal " + std::to_string(child.signal) + "\n" +
+                     child.err;
+        return run;
+    }
+    const std::size_t first = child.out.find('\n');
+    const std::size_t second = child.out.find('\n', first + 1);
+    const std::size_t outSize = std::stoul(child.out.substr(first + 1, second - first - 1));
+    ChildResult program;
+    program.exitCode = std::stoi(child.out.substr(0, first));
+    program.out = child.out.substr(second + 1, outSize);
+    program.err = child.out.substr(second + 1 + outSize);
+    return cliRun(program);
+}
+
 } // namespace
 
 HideRun hideThrough(Route route, const ChildSetup& setup, const HideRequest& request) {
-    return route == Route::Cli ? cliHide(setup, request) : coreHide(route, setup, request);
+    switch (route) {
+    case Route::Cli:
+        return cliHide(setup, request);
+    case Route::CliInProcess:
+        return cliInProcessHide(setup, request);
+    case Route::CoreWhole:
+    case Route::CorePaged:
+        break;
+    }
+    return coreHide(route, setup, request);
 }
 
 FileIdentity identityOf(const std::string& path) {

@@ -14,8 +14,9 @@
 
 namespace mirelith::testing {
 
-// The ways a Hide reaches the disk: the core with each load mode, or the command-line tool.
-enum class Route { CoreWhole, CorePaged, Cli };
+// The ways a Hide reaches the disk: the core with each load mode, or the command-line tool, as its
+// program or as its own code run in a child, where a test can reach into the save.
+enum class Route { CoreWhole, CorePaged, Cli, CliInProcess };
 
 std::string routeName(Route route);
 inline void PrintTo(Route route, std::ostream* os) {
@@ -42,6 +43,9 @@ struct HideRequest {
     // the plaintext box first, as the window does when a file is chosen.
     std::function<void()> afterChoosing;
     std::function<bool()> onPump; // core routes only: runs inside every pump
+    // Not Route::Cli: runs once the cipher image is whole, flushed and named, just before the
+    // rename that puts it in place.
+    std::function<void()> beforeRename;
 };
 
 // Runs one Hide in a child set up as asked.
@@ -73,7 +77,7 @@ struct HideScene {
     HideScene();
     std::string path(const std::string& name) const { return dir.path(name); }
     // Hide of note.txt in the image, to the path beside it.
-    HideRequest request() const { return {image, text, "", {}, {}}; }
+    HideRequest request() const { return {image, text, "", {}, {}, {}}; }
     // Every entry under pics, hidden ones included, with what it is and holds.
     std::map<std::string, FileIdentity> snapshot() const;
 

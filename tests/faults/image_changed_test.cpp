@@ -1,6 +1,7 @@
 // The plaintext image changed after it was chosen: Hide reads it afresh and fails with its path
 // and reason, writing nothing. Changed while Hide runs, the cipher image is the whole right one or
-// the earlier file, never one made from the changed file.
+// the earlier file, never one made from the changed file. Changed once the cipher image is whole,
+// the save stands, and mirelith-cli reports it.
 #include "carrier_fixtures.h"
 #include "hide_routes.h"
 
@@ -156,6 +157,35 @@ TEST_P(ChangedDuringHide, CipherImageIsTheRightOneOrTheEarlierOne) {
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedDuringHide,
                          ::testing::Combine(::testing::ValuesIn(kChangesDuringHide),
                                             ::testing::Values(Route::CoreWhole, Route::CorePaged)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    routeName(std::get<1>(info.param));
+                         });
+
+// Changed just before the whole cipher image is renamed into place. The window then reloads its
+// boxes, as it always has, and says what it found in the image; mirelith-cli shows no boxes, so
+// it reports the save that was made.
+class ChangedBeforeTheRename : public ::testing::TestWithParam<std::tuple<Change, Route>> {};
+
+TEST_P(ChangedBeforeTheRename, CipherImageIsWholeAndOnlyTheWindowSaysTheImageChanged) {
+    const auto& [change, route] = GetParam();
+    HideScene scene;
+    HideRequest request = scene.request();
+    request.beforeRename = [&] { change.apply(scene); };
+    const HideRun run = hideThrough(route, ChildSetup{}, request);
+    EXPECT_TRUE(readBytes(scene.cipher) == scene.expected) << "the cipher image is not the whole new one";
+    if (route == Route::CliInProcess) {
+        EXPECT_EQ(run.outcome, HideRun::Completed) << run.detail;
+        EXPECT_EQ(run.message, "HIDE COMPLETE - " + scene.cipher) << run.detail;
+    } else {
+        EXPECT_EQ(run.outcome, HideRun::Failed) << run.detail;
+        EXPECT_EQ(run.message, scene.image + ": " + change.reason) << run.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBeforeTheRename,
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::Values(Route::CoreWhole, Route::CorePaged, Route::CliInProcess)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     routeName(std::get<1>(info.param));

@@ -1,14 +1,17 @@
 // Saves held in child processes between naming their temporary and renaming it: killed there,
 // they leave the temporary, and the next save to the same path removes it; still alive, no other
-// save removes theirs. On a FUSE mount (bindfs) files cannot be made unnamed, so every save there
-// names its temporary from the start.
+// save removes theirs, nor does a save to another path, however long a start the two names share.
+// On a FUSE mount (bindfs) files cannot be made unnamed, so every save there names its temporary
+// from the start. A file named like a leftover that is not the saving user's stays, wherever it is.
 #include "base/atomic_file.h"
 #include "base/posix_io.h"
+#include "child_process.h"
 #include "scratch_mount.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -233,6 +236,135 @@ TEST_P(RacedSave, SucceedsWhenAnotherSaveToItsPathRunsMeanwhile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, RacedSave, ::testing::ValuesIn(kRaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NamePair {
+    const char* name;
+    std::string first, second; // targets in one folder
+};
+
+void PrintTo(const NamePair& p, std::ostream* os) {
+    *os << p.name;
+}
+
+const std::string kLongStart(220, 'n');
+const std::string kLongest = std::string(236, 'l') + ".bmp";
+// Three-byte characters, one of them across where the name is shortened.
+std::string euros(std::size_t count) {
+    std::string text = "x";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "\u20ac";
+    }
+    return text;
+}
+
+// Names within the 255-byte limit whose temporaries' names would not be: once they were cut at
+// 200 bytes, and saves to one then took the other's leftovers for their own.
+const NamePair kNamePairs[] = {
+    {"sharing_their_first_220_bytes", kLongStart + "-one.bmp", kLongStart + "-two.bmp"},
+    {"one_the_others_first_200_bytes", kLongest, kLongest.substr(0, 200)},
+    {"one_the_others_first_201_bytes", kLongest, kLongest.substr(0, 201)},
+    {"in_utf8_sharing_their_first_241_bytes", euros(80) + "-one.bmp", euros(80) + "-two.bmp"},
+};
+
+class LongNames : public ::testing::TestWithParam<NamePair> {};
+
+TEST_P(LongNames, KeepTheirLeftoversApart) {
+    const NamePair& pair = GetParam();
+    TempDir dir;
+    const std::string first = dir.path(pair.first), second = dir.path(pair.second);
+    std::vector<std::unique_ptr<HeldSave>> saves;
+    for (const std::string& target : {first, second}) {
+        saves.push_back(std::make_unique<HeldSave>(target, SaveStep::BeforeRename, TemporaryRoute::Unnamed, kLater));
+        ASSERT_TRUE(saves.back()->held());
+    }
+    for (auto& save : saves) {
+        save->kill();
+    }
+    const std::vector<std::string> leftovers = dir.entries();
+    ASSERT_EQ(leftovers.size(), 2u);
+
+    const Status secondSaved = replaceFile(second, [](int fd) { return writeFull(fd, kEarlier); });
+    ASSERT_TRUE(secondSaved) << secondSaved.message();
+    std::vector<std::string> left = dir.entries();
+    ASSERT_EQ(left.size(), 2u) << "a save to one took the other's leftover for its own";
+    const std::string firstLeftover = left[0] == pair.second ? left[1] : left[0];
+    EXPECT_NE(std::find(leftovers.begin(), leftovers.end(), firstLeftover), leftovers.end());
+
+    const Status firstSaved = replaceFile(first, [](int fd) { return writeFull(fd, kEarlier); });
+    ASSERT_TRUE(firstSaved) << firstSaved.message();
+    std::vector<std::string> targets = {pair.first, pair.second};
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(dir.entries(), targets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, LongNames, ::testing::ValuesIn(kNamePairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class User { Root, Nobody };
+
+struct Ownership {
+    const char* name;
+    mode_t folderMode;
+    User folderOwner;
+    User fileOwner; // of the file named like a leftover of out.bin
+    User saver;
+    bool removed;
+};
+
+void PrintTo(const Ownership& o, std::ostream* os) {
+    *os << o.name;
+}
+
+uid_t uidOf(User user) {
+    return user == User::Root ? 0 : kNobody;
+}
+
+// A shared folder such as /tmp (sticky, root's), and a folder of nobody's own.
+const Ownership kOwnerships[] = {
+    {"sticky_nobodys_file_saved_by_root", 01777, User::Root, User::Nobody, User::Root, false},
+    {"sticky_roots_leftover_saved_by_root", 01777, User::Root, User::Root, User::Root, true},
+    {"sticky_nobodys_leftover_saved_by_nobody", 01777, User::Root, User::Nobody, User::Nobody, true},
+    {"sticky_roots_file_saved_by_nobody", 01777, User::Root, User::Root, User::Nobody, false},
+    {"nobodys_folder_roots_file_saved_by_nobody", 0755, User::Nobody, User::Root, User::Nobody, false},
+    {"nobodys_folder_nobodys_file_saved_by_root", 0755, User::Nobody, User::Nobody, User::Root, false},
+};
+
+class LeftoverOwner : public ::testing::TestWithParam<Ownership> {};
+
+// Whoever could unlink it, only the saving user's own leftover goes; the save succeeds either way.
+TEST_P(LeftoverOwner, OnlyTheSavingUsersOwnLeftoverIsRemoved) {
+    const Ownership& o = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make files of root's and nobody's";
+    }
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.root().c_str(), 0755), 0);
+    const std::string folder = dir.path("shared");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), uidOf(o.folderOwner), uidOf(o.folderOwner)), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), o.folderMode), 0);
+    const std::string leftover = folder + "/.out.bin.mirelith-Ab12Cd";
+    writeBytes(leftover, kEarlier);
+    ASSERT_EQ(::chown(leftover.c_str(), uidOf(o.fileOwner), uidOf(o.fileOwner)), 0);
+
+    ChildSetup setup;
+    setup.asNobody = o.saver == User::Nobody;
+    const ChildResult saved = runInChild(setup, [&] {
+        const Status replaced = replaceFile(folder + "/out.bin", [](int fd) { return writeFull(fd, kLater); });
+        return replaced ? std::string("saved") : replaced.message();
+    });
+    EXPECT_EQ(saved.out, "saved") << saved.err;
+    EXPECT_EQ(readBytes(folder + "/out.bin"), kLater);
+    if (o.removed) {
+        EXPECT_EQ(dir.entries("shared"), (std::vector<std::string>{"out.bin"}));
+    } else {
+        EXPECT_EQ(dir.entries("shared"), (std::vector<std::string>{".out.bin.mirelith-Ab12Cd", "out.bin"}));
+        EXPECT_EQ(readBytes(leftover), kEarlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ownerships, LeftoverOwner, ::testing::ValuesIn(kOwnerships),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -53,7 +53,7 @@ grep -q -- '--cipher <FILE>' <<<"$help" || fail "mirelith --help does not list -
 # A usage error is told once Qt has taken its own options out, so it needs a platform.
 code=0
 QT_QPA_PLATFORM=offscreen "$root/usr/bin/mirelith" --bogus >/dev/null 2>"$root/err" || code=$?
-[[ $code -eq 2 ]] && grep -qx "mirelith: Unknown option 'bogus'." "$root/err" ||
+[[ $code -eq 2 ]] && grep -qx "mirelith: unknown option --bogus; use -- before file names that begin with -" "$root/err" ||
     fail "mirelith --bogus: exit $code, $(cat "$root/err")"
 
 # -fcf-protection puts an end-branch marker at every indirect branch target, and

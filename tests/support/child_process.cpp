@@ -87,6 +87,9 @@ void applySetup(const ChildSetup& setup) {
     if (setup.deadlineSeconds) {
         ::alarm(*setup.deadlineSeconds); // kept across exec
     }
+    if (setup.umask) {
+        ::umask(*setup.umask);
+    }
     if (setup.asNobody && ::geteuid() == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
             giveUp("dropping root");

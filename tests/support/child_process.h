@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace mirelith::testing {
@@ -31,6 +32,7 @@ struct ChildSetup {
     bool linksRefused = false;
     // SIGALRM ends the child after this many seconds, so one that hangs fails instead.
     std::optional<unsigned> deadlineSeconds;
+    std::optional<mode_t> umask; // kept across exec
 };
 
 inline ChildSetup asNobody() {

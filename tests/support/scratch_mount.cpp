@@ -16,13 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first bindfs on PATH, or "".
-std::string findBindfs() {
+// The first program of that name on PATH or in the system's sbin folders, or "".
+std::string findProgram(const std::string& name) {
     const char* path = ::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::istringstream folders(std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin");
     std::string folder;
     while (std::getline(folders, folder, ':')) {
-        const std::string candidate = folder + "/bindfs";
+        const std::string candidate = folder + "/" + name;
         if (::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -48,7 +48,7 @@ std::unique_ptr<ScratchMount> ScratchMount::bindfs(std::string& whyNot) {
         whyNot = "no /dev/fuse: FUSE mounts cannot be made here";
         return nullptr;
     }
-    const std::string program = findBindfs();
+    const std::string program = findProgram("bindfs");
     if (program.empty()) {
         whyNot = "bindfs is not installed (scripts/deps test installs it)";
         return nullptr;
@@ -75,6 +75,48 @@ std::unique_ptr<ScratchMount> ScratchMount::tmpfs(std::size_t bytes, std::string
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
     if (::mount("tmpfs", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         whyNot = "tmpfs could not be mounted: " + std::string(std::strerror(errno));
+        return nullptr;
+    }
+    mount->root_ = point;
+    return mount;
+}
+
+std::unique_ptr<ScratchMount> ScratchMount::loop(const std::string& type, const std::vector<std::string>& mkfsOptions,
+                                                 std::uint64_t bytes, std::string& whyNot) {
+    if (!isRoot(whyNot)) {
+        return nullptr;
+    }
+    if (::access("/dev/loop-control", R_OK | W_OK) != 0) {
+        whyNot = "no /dev/loop-control: loop devices cannot be made here";
+        return nullptr;
+    }
+    const std::string mkfs = findProgram("mkfs." + type);
+    if (mkfs.empty()) {
+        whyNot = "mkfs." + type + " is not installed (scripts/deps test installs it)";
+        return nullptr;
+    }
+    const std::string mounter = findProgram("mount");
+    if (mounter.empty()) {
+        whyNot = "mount is not installed";
+        return nullptr;
+    }
+    std::unique_ptr<ScratchMount> mount(new ScratchMount);
+    const std::string image = mount->dir_.path(type + ".img");
+    const std::string point = mount->dir_.path("mount");
+    fs::create_directory(point);
+    writeBytes(image, {});
+    if (::truncate(image.c_str(), static_cast<off_t>(bytes)) != 0) {
+        whyNot = "the image cannot be made: " + std::string(std::strerror(errno));
+        return nullptr;
+    }
+    std::vector<std::string> mkfsArgs = mkfsOptions;
+    mkfsArgs.push_back(image);
+    if (const ChildResult made = runProgram(mkfs, mkfsArgs); made.exitCode != 0) {
+        whyNot = "mkfs." + type + " failed: " + made.err;
+        return nullptr;
+    }
+    if (const ChildResult mounted = runProgram(mounter, {"-o", "loop", image, point}); mounted.exitCode != 0) {
+        whyNot = "the loop mount failed: " + mounted.err;
         return nullptr;
     }
     mount->root_ = point;

@@ -3,6 +3,7 @@
 #include "temp_dir.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ public:
     static std::unique_ptr<ScratchMount> bindfs(std::string& whyNot);
     // A tmpfs that holds bytes (rounded up to whole pages), writable by every user.
     static std::unique_ptr<ScratchMount> tmpfs(std::size_t bytes, std::string& whyNot);
+    // A fresh file system of the given type ("ext4", "xfs", "btrfs") made by mkfs.<type> with
+    // mkfsOptions in a sparse image of bytes, loop-mounted; the loop device goes with the mount.
+    static std::unique_ptr<ScratchMount> loop(const std::string& type, const std::vector<std::string>& mkfsOptions,
+                                              std::uint64_t bytes, std::string& whyNot);
 
     ~ScratchMount();
     ScratchMount(const ScratchMount&) = delete;

@@ -14,6 +14,7 @@
 #include "cli/command_checks.h"
 #include "cli/command_table.h"
 #include "cli/command_text.h"
+#include "cli/conceal_commands.h"
 #include "cli/output_folder.h"
 #include "seal/sealing.h"
 
@@ -68,12 +69,13 @@ Status checkBeforeSealing(const CliOptions& options, const Streams& io) {
 }
 
 // plain sealed under the passphrase the options give, into sealed.
-int sealUnderPassphrase(const CliOptions& options, const std::string& plain, const Streams& io, std::string& sealed) {
+int sealUnderPassphrase(const CliOptions& options, const seal::SecretBytes& plain, const Streams& io,
+                        std::string& sealed) {
     Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
     if (!passphrase) {
         return passphraseFailure(io, passphrase.error());
     }
-    Result<std::string> text = seal::seal(plain, passphrase.value());
+    Result<std::string> text = seal::seal(plain.view(), passphrase.value());
     if (!text) {
         return failure(io, text.message());
     }
@@ -86,7 +88,7 @@ int sealUnderPassphrase(const CliOptions& options, const std::string& plain, con
 int hideTexts(const CliOptions& options, const std::optional<std::string>& key, const Streams& io,
               std::string& plaintext, std::string& payload) {
     if (usesPassphrase(options)) {
-        Result<std::string> plain = readSealText(options.operands[1], io.in);
+        Result<seal::SecretBytes> plain = readSealText(options.operands[1], io.in);
         if (!plain) {
             return failure(io, plain.message());
         }
@@ -210,7 +212,7 @@ int decryptCommand(const CliOptions& options, const std::optional<std::string>& 
 }
 
 int sealCommand(const CliOptions& options, const std::optional<std::string>&, const Streams& io) {
-    Result<std::string> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
+    Result<seal::SecretBytes> text = readSealText(options.operands.empty() ? "-" : options.operands[0], io.in);
     if (!text) {
         return failure(io, text.message());
     }
@@ -244,6 +246,9 @@ int infoCommand(const CliOptions& options, const std::optional<std::string>&, co
         io.out.print("capacity: %d characters\n", messageCapacity(bitmap.width(), bitmap.height()));
     } else {
         io.out.print("capacity: 0 characters (only 24-bit images can carry a message)\n");
+    }
+    if (bitmap.bitsPerPixel() == 24) {
+        io.out.write(concealInfoLine(options.operands[0]));
     }
     const std::optional<std::int32_t> length = carrierMessageLength(bitmap);
     if (!length) {

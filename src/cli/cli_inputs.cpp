@@ -4,6 +4,7 @@
 #include "base/cp1252.h"
 #include "base/posix_io.h"
 #include "carrier/carrier_format.h"
+#include "cli/no_dumps.h"
 #include "seal/sealed_format.h"
 
 #include <sys/stat.h>
@@ -40,8 +41,20 @@ Result<std::string> readHideText(const std::string& path, std::FILE* in) {
     return readInput(path, in, [&](int fd) { return readAtMost(fd, bound); });
 }
 
-Result<std::string> readSealText(const std::string& path, std::FILE* in) {
-    Result<std::string> text = readInput(path, in, [](int fd) { return readAtMost(fd, seal::kMaxPlainBytes + 1); });
+Result<seal::SecretBytes> readSealText(const std::string& path, std::FILE* in) {
+    refuseDumpsAndTracing();
+    Result<seal::SecretBytes> text = readInput(path, in, [](int fd) -> Result<seal::SecretBytes> {
+        Result<seal::SecretBytes> bytes = seal::SecretBytes::allocate(seal::kMaxPlainBytes + 1);
+        if (!bytes) {
+            return bytes.error();
+        }
+        Result<std::size_t> got = readFull(fd, std::span(bytes->data(), bytes->capacity()));
+        if (!got) {
+            return got.error();
+        }
+        bytes->resize(got.value());
+        return bytes;
+    });
     if (text && text->size() > seal::kMaxPlainBytes) {
         return pathError(sourceName(path),
                          "longer than " + std::to_string(seal::kMaxPlainBytes) +
@@ -93,6 +106,9 @@ Result<std::string> readFilterText(const std::string& path, std::FILE* in) {
 }
 
 Result<std::optional<std::string>> readKey(const CliOptions& options, std::FILE* in) {
+    if (options.key || options.keyFile) {
+        refuseDumpsAndTracing();
+    }
     if (options.key) {
         Result<std::string> key = keyFromUtf8("--key", *options.key);
         if (!key) {

@@ -3,6 +3,7 @@
 #include "base/bounded_read.h"
 #include "base/result.h"
 #include "cli/cli_options.h"
+#include "seal/secret_bytes.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -43,8 +44,10 @@ inline constexpr std::size_t kMaxKeyLine = 4096;
 // Hide refuses a longer text as "TEXT FILE TO LARGE" in its own order of checks.
 Result<std::string> readHideText(const std::string& path, std::FILE* in);
 
-// The text that seal or hide seals: at most seal::kMaxPlainBytes bytes, or refused.
-Result<std::string> readSealText(const std::string& path, std::FILE* in);
+// The text that seal or hide seals: at most seal::kMaxPlainBytes bytes, or refused. It is read
+// straight into locked memory, as a passphrase is, by a process that can no longer be dumped or
+// traced.
+Result<seal::SecretBytes> readSealText(const std::string& path, std::FILE* in);
 
 // The sealed text that unseal opens, without one line end after it; longer than a sealed text
 // can be is refused.
@@ -61,7 +64,8 @@ Result<std::string> readFilterText(const std::string& path, std::FILE* in);
 
 // The key from --key, or the first line of --key-file ("-" for in), turned from UTF-8 into
 // Windows-1252 as the window's key box turns what is typed; nothing when neither is given. An
-// empty key, a character the code page lacks and bytes that are not UTF-8 are refused.
+// empty key, a character the code page lacks and bytes that are not UTF-8 are refused. A process
+// given a key can no longer be dumped or traced.
 Result<std::optional<std::string>> readKey(const CliOptions& options, std::FILE* in);
 
 // Refuses an output path that names one of the inputs ("-" for in): the same file is found by

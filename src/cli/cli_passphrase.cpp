@@ -2,22 +2,26 @@
 
 #include "base/bounded_read.h"
 #include "cli/cli_inputs.h"
+#include "cli/no_dumps.h"
 #include "cli/terminal_echo.h"
+#include "cli/typed_line.h"
 
 #include <unistd.h>
 
 #include <span>
+#include <string>
 
 namespace mirelith::cli {
 namespace {
 
-// The first line of fd, read straight into locked memory without the line end.
-Result<seal::SecretBytes> readLine(int fd) {
+// A passphrase read straight into locked memory by read, which gets its span, without the line
+// end or a carriage return before it.
+template <typename Read> Result<seal::SecretBytes> readLine(Read read) {
     Result<seal::SecretBytes> line = seal::SecretBytes::allocate(kMaxPassphrase + 1);
     if (!line) {
         return line.error();
     }
-    Result<std::size_t> length = readFirstLineInto(fd, std::span(line->data(), line->capacity()));
+    Result<std::size_t> length = read(std::span(line->data(), line->capacity()));
     if (!length) {
         return length.error();
     }
@@ -30,7 +34,9 @@ Result<seal::SecretBytes> readLine(int fd) {
 }
 
 Result<seal::SecretBytes> fromFile(const std::string& path, std::FILE* in) {
-    Result<seal::SecretBytes> line = readInput(path, in, readLine);
+    Result<seal::SecretBytes> line = readInput(path, in, [](int fd) {
+        return readLine([fd](std::span<std::uint8_t> into) { return readFirstLineInto(fd, into); });
+    });
     if (line && line->empty()) {
         return pathError(sourceName(path), "the passphrase (the first line) is empty", ErrorKind::Other);
     }
@@ -43,10 +49,21 @@ Result<seal::SecretBytes> ask(int fd, Output& err, const char* prompt) {
     if (!quiet) {
         return pathError("the terminal", quiet.error());
     }
-    err.write(prompt);
-    err.flush();
-    Result<seal::SecretBytes> line = readLine(fd);
+    const auto show = [&] {
+        err.write(prompt);
+        err.flush();
+    };
+    show();
+    Result<seal::SecretBytes> line =
+        readLine([&](std::span<std::uint8_t> into) { return readTypedLine(quiet.value(), into, show); });
     quiet->restore();
+    // The terminal shows no line end either: what comes next starts on a line of its own.
+    err.write("\n");
+    err.flush();
+    if (!line && line.kind() == ErrorKind::Limit) {
+        return pathError("the terminal", "the passphrase is longer than " + std::to_string(kMaxPassphrase) + " bytes",
+                         ErrorKind::Limit);
+    }
     if (!line) {
         return pathError("the terminal", line.error());
     }
@@ -79,7 +96,9 @@ Result<seal::SecretBytes> fromTerminal(std::FILE* in, Output& err, PassphraseUse
 } // namespace
 
 Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use) {
-    if (options.passphraseFile) {
+    refuseDumpsAndTracing();
+    // "-" on a terminal is typed there, as --passphrase is, never shown.
+    if (options.passphraseFile && (*options.passphraseFile != "-" || ::isatty(::fileno(in)) == 0)) {
         return fromFile(*options.passphraseFile, in);
     }
     return fromTerminal(in, err, use);

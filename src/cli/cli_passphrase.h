@@ -19,8 +19,11 @@ inline constexpr std::size_t kMaxPassphrase = 4096;
 enum class PassphraseUse { Open, Seal };
 
 // The passphrase of --passphrase-file (first line, "-" for in) or of --passphrase (asked on the
-// terminal that in is, echo off, on err's stream). A trailing carriage return is dropped; an
-// empty passphrase is refused.
+// terminal that in is, echo off, on err's stream). "-" when in is a terminal is asked there as
+// --passphrase is: whoever types it wants it unseen. A typed passphrase may be as long as a
+// file's first line, kMaxPassphrase bytes, and a longer one is refused, never cut. A trailing
+// carriage return is dropped; an empty passphrase is refused. From here on the process cannot be
+// dumped or traced.
 Result<seal::SecretBytes> readPassphrase(const CliOptions& options, std::FILE* in, Output& err, PassphraseUse use);
 
 } // namespace mirelith::cli

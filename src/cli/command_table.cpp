@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include "cli/cli_commands.h"
+#include "cli/conceal_commands.h"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr Operand kImage{
     .name = "IMAGE", .kind = WordKind::Image, .dashRefused = "an image is read from a file, not from standard input"};
 constexpr Operand kTextFile{.name = "TEXTFILE", .kind = WordKind::File, .fromInput = true, .what = "text"};
+constexpr Operand kAnyFile{.name = "FILE", .kind = WordKind::File, .fromInput = true, .what = "file"};
 constexpr Operand kOptionalTextFile{
     .name = "TEXTFILE", .kind = WordKind::File, .optional = true, .fromInput = true, .what = "text"};
 
@@ -58,6 +60,21 @@ const std::vector<CommandSpec> kCommands = {
      .help = {"Print the exact bytes sealed in the text (one line; a line end after it is", "ignored)."},
      .example = "mirelith-cli unseal --passphrase sealed.txt",
      .run = unsealCommand},
+    {.name = "conceal",
+     .operands = {kImage, kAnyFile},
+     .groups = {{GroupId::Passphrase, true}, {GroupId::Output}},
+     .help = {"Conceal FILE (any bytes, up to what info says the image conceals) under the",
+              "passphrase, spread over IMAGE where only the passphrase finds it. The cipher",
+              "image is named as hide names it. Neither reveal nor info can tell it is there."},
+     .example = "mirelith-cli conceal sea.bmp letter.pdf --passphrase   (writes seab.bmp)",
+     .run = concealCommand,
+     .check = checkConcealOutput},
+    {.name = "uncover",
+     .operands = {kImage},
+     .groups = {{GroupId::Passphrase, true}},
+     .help = {"Print the exact bytes concealed in IMAGE under the passphrase."},
+     .example = "mirelith-cli uncover seab.bmp --passphrase-file pass.txt > letter.pdf",
+     .run = uncoverCommand},
     {.name = "info",
      .operands = {kImage},
      .groups = {},
@@ -93,17 +110,18 @@ const std::vector<OptionSpec> kOptions = {
      .group = GroupId::Passphrase,
      .text = &CliOptions::passphraseFile,
      .input = FromInput::DashValue,
-     .help = {"Seal with hide, unseal with reveal, under the first line of FILE (at most",
-              "4096 bytes, taken byte for byte; a carriage return at its end is dropped).",
-              "With hide the text (any bytes, at most 683) is sealed, not upper-cased.",
-              "Sealing is Argon2id (3 passes over 256 MiB) and XChaCha20-Poly1305."}},
+     .help = {"Seal with hide, unseal with reveal, conceal and uncover under the first line",
+              "of FILE (at most 4096 bytes, taken byte for byte; a carriage return at its",
+              "end is dropped). With hide the text (any bytes, at most 683) is sealed, not",
+              "upper-cased. Sealing and concealing are Argon2id (3 passes over 256 MiB)", "and XChaCha20-Poly1305."}},
     {.name = "--passphrase",
      .group = GroupId::Passphrase,
      .flag = &CliOptions::askPassphrase,
      .input = FromInput::Always,
      .refusedValue = "a passphrase is never taken from the command line: give --passphrase-file FILE, or "
                      "--passphrase to be asked",
-     .help = {"Ask for the passphrase on the terminal that is standard input, with echo", "off (twice to seal).",
+     .help = {"Ask for the passphrase on the terminal that is standard input, with echo",
+              "off (twice to seal or conceal).",
               "A passphrase is never taken from the command line. A passphrase does not",
               "go with --key: the sealed text keeps every byte, and the cipher would not."}},
     {.name = "--output",
@@ -112,7 +130,8 @@ const std::vector<OptionSpec> kOptions = {
      .group = GroupId::Output,
      .text = &CliOptions::output,
      .dashRefused = "the cipher image is written to a file, not to standard output",
-     .help = {"Where hide writes the cipher image; never the image, the text, the key or", "the passphrase file."}},
+     .help = {"Where hide or conceal writes the cipher image; never the image, the text or",
+              "file, the key or the passphrase file."}},
 };
 
 const std::vector<OptionGroup> kGroups = {

@@ -52,7 +52,7 @@ struct OptionSpec {
 
 struct OptionGroup {
     GroupId id;
-    // "info takes no key"; none for a lone option, which says "--output goes with hide only".
+    // "info takes no key"; none for a lone option, which says "--output goes with hide and conceal only".
     const char* noun = nullptr;
     const char* needs = nullptr;   // "encrypt needs --key or --key-file"
     const char* notBoth = nullptr; // the message for two of its options

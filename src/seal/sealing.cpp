@@ -1,5 +1,6 @@
 #include "seal/sealing.h"
 
+#include "seal/passphrase_key.h"
 #include "seal/sodium_start.h"
 
 #include <sodium.h>
@@ -7,33 +8,14 @@
 namespace mirelith::seal {
 namespace {
 
-static_assert(kSaltBytes == crypto_pwhash_argon2id_SALTBYTES);
 static_assert(kNonceBytes == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
 static_assert(kMacBytes == crypto_aead_xchacha20poly1305_ietf_ABYTES);
-static_assert(kKeyBytes == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 
 Status checkPassphrase(const SecretBytes& passphrase) {
     if (passphrase.empty()) {
         return Error{"the passphrase is empty", ErrorKind::Usage};
     }
     return Status::ok();
-}
-
-// The key from the passphrase by Argon2id, in locked memory.
-Result<SecretBytes> deriveKey(const SecretBytes& passphrase, const std::array<std::uint8_t, kSaltBytes>& salt,
-                              Limits limits) {
-    Result<SecretBytes> key = SecretBytes::allocate(kKeyBytes);
-    if (!key) {
-        return key.error();
-    }
-    key->resize(kKeyBytes);
-    if (crypto_pwhash(key->data(), kKeyBytes, reinterpret_cast<const char*>(passphrase.data()), passphrase.size(),
-                      salt.data(), limits.passes, static_cast<std::size_t>(memoryBytes(limits)),
-                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        // The limits were checked, so what fails is the memory.
-        return Error{"no memory for the key derivation (" + describeLimits(limits) + ")", ErrorKind::Other};
-    }
-    return key;
 }
 
 } // namespace
@@ -53,7 +35,7 @@ Result<std::string> sealWith(std::string_view plain, const SecretBytes& passphra
     if (Status ok = checkLimits(limits, kMostLimits); !ok) {
         return ok.error();
     }
-    Result<SecretBytes> key = deriveKey(passphrase, salt, limits);
+    Result<SecretBytes> key = derivePassphraseKey(passphrase, salt, limits);
     if (!key) {
         return key.error();
     }
@@ -90,7 +72,7 @@ Result<SecretBytes> unseal(std::string_view sealed, const SecretBytes& passphras
     if (Status ok = checkLimits(parts->limits, ceiling); !ok) {
         return ok.error();
     }
-    Result<SecretBytes> key = deriveKey(passphrase, parts->salt, parts->limits);
+    Result<SecretBytes> key = derivePassphraseKey(passphrase, parts->salt, parts->limits);
     if (!key) {
         return key.error();
     }

@@ -66,6 +66,7 @@ TEST_F(CliSealTest, HideSealsAndRevealGivesTheExactBytesBack) {
     EXPECT_EQ(revealed.out, message);
     EXPECT_EQ(revealed.err, "");
     EXPECT_EQ(cli({"info", "seab.bmp"}).out, "width: 64\nheight: 48\nbits per pixel: 24\ncapacity: 993 characters\n"
+                                             "conceal: conceals up to 44 bytes\n"
                                              "message: 993 characters, sealed (3 passes over 256 MiB)\n");
 }
 

@@ -144,9 +144,11 @@ TEST_F(CliTest, InfoTellsCapacityAndMessage) {
     text("m.txt", "HI");
     ASSERT_EQ(cli({"hide", "sea.bmp", "m.txt"}).exitCode, 0);
     EXPECT_EQ(cli({"info", "seab.bmp"}).out,
-              "width: 10\nheight: 10\nbits per pixel: 24\ncapacity: 30 characters\nmessage: 2 characters\n");
+              "width: 10\nheight: 10\nbits per pixel: 24\ncapacity: 30 characters\nconceal: conceals up to 0 bytes\n"
+              "message: 2 characters\n");
     EXPECT_EQ(cli({"info", "sea.bmp"}).out,
-              "width: 10\nheight: 10\nbits per pixel: 24\ncapacity: 30 characters\nmessage: none\n");
+              "width: 10\nheight: 10\nbits per pixel: 24\ncapacity: 30 characters\nconceal: conceals up to 0 bytes\n"
+              "message: none\n");
 }
 
 TEST_F(CliTest, AwkwardPathNames) {

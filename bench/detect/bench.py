@@ -190,6 +190,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     ap.add_argument("--report")
     ap.add_argument("--command", default="")
+    ap.add_argument("--revision", default="", help="the commit the binary was built from")
     ap.add_argument("--self-check", action="store_true")
     ap.add_argument("--report-only", action="store_true", help="rewrite the report from the last run's scores")
     args = ap.parse_args()
@@ -201,7 +202,7 @@ def main():
         with open(scores_path) as f:
             saved = json.load(f)
         results, concealer, args.repeats = saved["results"], saved["concealer"], saved["repeats"]
-        args.command = saved["command"]
+        args.command, args.revision = saved["command"], saved.get("revision", "")
     else:
         tiles = covers.make(CACHE_COVERS)
         concealer = embed.Cli(args.cli, args.cache).has("conceal")
@@ -217,7 +218,7 @@ def main():
         results.sort(key=lambda r: r["path"])
         with open(scores_path, "w") as f:
             json.dump({"results": results, "concealer": concealer, "repeats": args.repeats,
-                       "command": args.command}, f)
+                       "command": args.command, "revision": args.revision}, f)
     text = report(results, concealer, args)
     if args.report:
         with open(args.report, "w") as f:
@@ -241,7 +242,8 @@ def report(results, concealer, args):
         by_size[r["size"]].append(r)
     date = datetime.date.today().isoformat()
     out = ["# Steganalysis bench\n",
-           f"{date}, made by `{args.command or 'bench/detect/run'}`: {sum(map(len, by_size.values()))} covers, "
+           f"{date}, made by `{args.command or 'bench/detect/run'}`"
+           + (f" on {args.revision}" if args.revision else "") + f": {sum(map(len, by_size.values()))} covers, "
            f"{args.repeats} carrier(s) per cover and layout, {os.cpu_count()} CPUs, Python {platform.python_version()}, "
            f"numpy {np.__version__}. Each cell is the area under the ROC curve (AUC) of one detector's score, covers "
            "against carriers: 0.5 is a coin, 1 means every carrier scores above every cover. Over 0.6 in bold.\n"]

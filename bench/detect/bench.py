@@ -322,7 +322,7 @@ METHOD = """## How it was measured
   The first six look for the pairs-of-values signature of replacing the lowest bit, the HCF two for +-1.
 - **AUC**: Mann-Whitney over all covers and all carriers of one layout and payload; ties count half.
 - **Run**: `bench/detect/run` (three carriers per cover and layout, writes this file), `bench/detect/run
-  --quick` (one carrier each, writes `bench/out/detect.md`, about a minute here), `bench/detect/run
+  --quick` (one carrier each, writes `bench/out/detect.md`; 1.5 minutes here, the full run 4), `bench/detect/run
   --self-check` (each detector on one cover, half and fully replaced). They install what is missing with
   `scripts/deps bench`, build `mirelith-cli` in `build-bench/` and run Debian's `/usr/bin/python3`. Benches
   never run as tests.

@@ -1,6 +1,7 @@
 """Cover against carrier for each detector and layout: the area under the ROC curve.
 
-usage: bench.py --cli PATH --cache DIR [--repeats N] [--jobs N] [--report FILE] [--self-check]"""
+usage: bench.py --cli PATH --cache DIR [--repeats N] [--jobs N] [--report FILE] [--report-only]
+                [--self-check]"""
 import argparse
 import collections
 import datetime
@@ -192,12 +193,12 @@ def main():
     ap.add_argument("--command", default="")
     ap.add_argument("--revision", default="", help="the commit the binary was built from")
     ap.add_argument("--self-check", action="store_true")
-    ap.add_argument("--report-only", action="store_true", help="rewrite the report from the last run's scores")
+    ap.add_argument("--report-only", action="store_true", help="rewrite the report from the last run with --repeats N")
     args = ap.parse_args()
     CACHE_COVERS = os.path.join(args.cache, "covers")
     if args.self_check:
         sys.exit(0 if self_check(args.cache) else 1)
-    scores_path = os.path.join(args.cache, "scores.json")
+    scores_path = os.path.join(args.cache, f"scores-{args.repeats}.json")  # quick and full runs apart
     if args.report_only:
         with open(scores_path) as f:
             saved = json.load(f)

@@ -7,14 +7,36 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 
 namespace mirelith::app {
+namespace {
 
-std::string boxTextToBytes(const QString& raw) {
+constexpr QChar kBreak = QChar::ParagraphSeparator;
+
+bool isLoneBreak(QChar c) {
+    return c == u'\n' || c == u'\r';
+}
+
+// The document's text never holds a CR or an LF (it makes a paragraph of each), so a held one
+// stands for a paragraph break that was that byte alone.
+bool sameCharacter(QChar held, QChar shown) {
+    return held == shown || (isLoneBreak(held) && shown == kBreak);
+}
+
+// Single-byte text as held: CR LF is one paragraph break, a lone CR or LF stays itself.
+QString heldText(std::string_view bytes) {
+    QString text = decodeCp1252(bytes);
+    text.replace(QStringLiteral("\r\n"), QString(kBreak));
+    return text;
+}
+
+// A paragraph or line break of the document's own, typed or pasted, is CR LF.
+std::string heldBytes(const QString& held) {
     QString text;
-    text.reserve(raw.size());
-    for (QChar c : raw) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') {
+    text.reserve(held.size());
+    for (QChar c : held) {
+        if (c == kBreak || c == QChar::LineSeparator) {
             text.append(u"\r\n");
         } else {
             text.append(c);
@@ -23,16 +45,64 @@ std::string boxTextToBytes(const QString& raw) {
     return encodeCp1252(text);
 }
 
-QString bytesToBoxText(std::string_view bytes) {
-    QString text = decodeCp1252(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+} // namespace
+
+BoxBytes& BoxBytes::of(QPlainTextEdit* edit) {
+    auto* own = edit->findChild<BoxBytes*>(QString(), Qt::FindDirectChildrenOnly);
+    return own ? *own : *new BoxBytes(edit);
 }
 
-// toPlainText() would turn a no-break space (code 160) into a plain one; the raw text keeps it.
+BoxBytes::BoxBytes(QPlainTextEdit* edit) : QObject(edit), edit_(edit), changedFrom_(std::numeric_limits<int>::max()) {
+    connect(edit->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        stale_ = true;
+        changedFrom_ = std::min(changedFrom_, position);
+    });
+    connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { stale_ = true; });
+}
+
+void BoxBytes::follow() {
+    if (!stale_) {
+        return;
+    }
+    // toPlainText() would turn a no-break space (code 160) into a plain one; the raw text keeps it.
+    const QString shown = edit_->document()->toRawText();
+    const qsizetype shorter = std::min(held_.size(), shown.size());
+    const qsizetype headLimit = std::min<qsizetype>(shorter, changedFrom_);
+    qsizetype head = 0;
+    while (head < headLimit && sameCharacter(held_[head], shown[head])) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < shorter - head && sameCharacter(held_[held_.size() - 1 - tail], shown[shown.size() - 1 - tail])) {
+        ++tail;
+    }
+    held_.replace(head, held_.size() - head - tail, shown.mid(head, shown.size() - head - tail));
+    stale_ = false;
+    changedFrom_ = std::numeric_limits<int>::max();
+}
+
+std::string BoxBytes::bytes() {
+    follow();
+    return heldBytes(held_);
+}
+
+void BoxBytes::setBytes(std::string_view bytes) {
+    held_ = heldText(bytes);
+    QString shown = held_;
+    shown.replace(u'\r', kBreak);
+    shown.replace(u'\n', kBreak);
+    // The write's own change compares equal from the end, whatever it began with.
+    stale_ = false;
+    changedFrom_ = std::numeric_limits<int>::max();
+    edit_->setPlainText(shown);
+}
+
+TextBox::TextBox(QPlainTextEdit* edit) : edit_(edit) {
+    BoxBytes::of(edit);
+}
+
 std::string TextBox::text() const {
-    return boxTextToBytes(edit_->document()->toRawText());
+    return BoxBytes::of(edit_).bytes();
 }
 
 bool hasLongUnbrokenRun(std::string_view bytes) {
@@ -52,7 +122,7 @@ void TextBox::setText(std::string_view bytes) {
     // text. Such a run is broken anywhere in either mode, so only its neighbours look different.
     edit_->setWordWrapMode(hasLongUnbrokenRun(bytes) ? QTextOption::WrapAnywhere
                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    edit_->setPlainText(bytesToBoxText(bytes));
+    BoxBytes::of(edit_).setBytes(bytes);
 }
 
 std::string LineBox::text() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QValidator>
 
@@ -12,24 +13,43 @@ class QPlainTextEdit;
 
 namespace mirelith::app {
 
-// The box's own text as single-byte text: each line break (a paragraph or line separator)
-// becomes "\r\n".
-std::string boxTextToBytes(const QString& raw);
-
-// Single-byte text as the box holds it. "\r\n", a lone "\r" and a lone "\n" each become one
-// line break, so a lone CR or LF reads back as "\r\n".
-QString bytesToBoxText(std::string_view bytes);
-
 // Characters without a blank between them past which a box breaks its lines anywhere, not
 // only at word boundaries.
 inline constexpr std::size_t kLongUnbrokenRun = 256;
 bool hasLongUnbrokenRun(std::string_view bytes);
 
+// What a multi-line box holds, byte for byte, kept beside its document. The document makes a
+// paragraph of every line break, whatever its bytes were; this keeps the document's text with
+// each break that came as a lone LF or CR as that very character, so the text a command wrote
+// reads back as it was written. An edit re-derives only the stretch it changed, where a break
+// typed or pasted is CR LF, and so is one brought back by Undo.
+class BoxBytes : public QObject {
+    Q_OBJECT
+public:
+    // The box's own, made on first use.
+    static BoxBytes& of(QPlainTextEdit* edit);
+
+    std::string bytes();
+    // One write, so the box's change signal fires once.
+    void setBytes(std::string_view bytes);
+
+private:
+    explicit BoxBytes(QPlainTextEdit* edit);
+    void follow();
+
+    QPlainTextEdit* edit_;
+    QString held_;
+    bool stale_ = true;
+    // Where the edits since the last follow() began: the document tells where, the text
+    // compared alone would not (a break typed beside another looks the same either side).
+    int changedFrom_;
+};
+
 // A multi-line text box seen as single-byte text, the only place where line breaks and the
 // code page are converted.
 class TextBox {
 public:
-    explicit TextBox(QPlainTextEdit* edit) : edit_(edit) {}
+    explicit TextBox(QPlainTextEdit* edit);
 
     std::string text() const;
     // One write, so the box's change signal fires once.

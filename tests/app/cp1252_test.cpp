@@ -77,38 +77,38 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(encodeCp1252(text)), bytes);
     }
 
-    // Every code but CR and LF stands alone in the box; those two only make line breaks.
+    // Every code stands alone in the box and reads back as written, CR and LF included.
     void everyCodeThroughTheBox() {
         QPlainTextEdit edit;
         TextBox box(&edit);
-        std::string bytes;
-        for (int code = 0; code < 256; ++code) {
-            if (code != '\r' && code != '\n') {
-                bytes.push_back(static_cast<char>(code));
-            }
-        }
-        bytes += "\r\nend";
+        const std::string bytes = allCodes() + "\r\nend";
         box.setText(bytes);
         QCOMPARE(box.text(), bytes);
     }
 
-    void lineBreaksReadBackAsCrLf_data() {
+    // Each break is one line break in the box and reads back as the bytes it came as.
+    void lineBreaksReadBackAsWritten_data() {
         QTest::addColumn<QByteArray>("written");
-        QTest::addColumn<QByteArray>("read");
-        QTest::newRow("CR LF") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
-        QTest::newRow("lone LF") << QByteArray("a\nb") << QByteArray("a\r\nb");
-        QTest::newRow("lone CR") << QByteArray("a\rb") << QByteArray("a\r\nb");
-        QTest::newRow("LF then CR is two breaks") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
-        QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << QByteArray("\r\n\r\n");
-        QTest::newRow("trailing break") << QByteArray("end\r\n") << QByteArray("end\r\n");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb") << 2;
+        QTest::newRow("lone LF") << QByteArray("a\nb") << 2;
+        QTest::newRow("lone CR") << QByteArray("a\rb") << 2;
+        QTest::newRow("LF then CR is two breaks") << QByteArray("a\n\rb") << 3;
+        QTest::newRow("CR then CR LF") << QByteArray("a\r\r\nb") << 3;
+        QTest::newRow("all three") << QByteArray("\n\r\n\rx\n") << 5;
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << 3;
+        QTest::newRow("trailing LF") << QByteArray("end\n") << 2;
     }
-    void lineBreaksReadBackAsCrLf() {
+    void lineBreaksReadBackAsWritten() {
         QFETCH(QByteArray, written);
-        QFETCH(QByteArray, read);
+        QFETCH(int, lines);
         QPlainTextEdit edit;
         TextBox box(&edit);
         box.setText(written.toStdString());
-        QCOMPARE(QByteArray::fromStdString(box.text()), read);
+        QCOMPARE(QByteArray::fromStdString(box.text()), written);
+        QCOMPARE(edit.document()->blockCount(), lines);
+        // A handle made later reads the same: the bytes stay with the box.
+        QCOMPARE(QByteArray::fromStdString(TextBox(&edit).text()), written);
     }
 
     void typedLineBreaksReadAsCrLf_data() {

@@ -196,8 +196,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("two lines") << QByteArray("two\r\nlines") << QByteArray("two\r\nlines")
                                    << QByteArray("TWO\r\nLINES");
-        QTest::newRow("LF line break") << QByteArray("lf\nonly") << QByteArray("lf\r\nonly")
-                                       << QByteArray("LF\r\nONLY");
+        QTest::newRow("LF line break") << QByteArray("lf\nonly") << QByteArray("lf\nonly") << QByteArray("LF\nONLY");
+        QTest::newRow("CR line break") << QByteArray("cr\ronly") << QByteArray("cr\ronly") << QByteArray("CR\rONLY");
         const QByteArray controls("tab\tnul\0end", 11);
         QTest::newRow("tab and NUL kept") << controls << controls << QByteArray("TAB\tNUL\0END", 11);
         QTest::newRow("high codes") << QByteArray("\x80\xE9z\xFF") << QByteArray("\x80\xE9z\xFF")
@@ -220,14 +220,9 @@ private slots:
         QByteArray file;
         QByteArray payload;
         for (int code = 0; code < 256; ++code) {
-            if (code == '\r' || code == '\n') {
-                continue;
-            }
             file.append(static_cast<char>(code));
             payload.append(static_cast<char>(code >= 'a' && code <= 'z' ? code - 32 : code));
         }
-        file.append("\r\n");
-        payload.append("\r\n");
         const std::string path = scratch->path("codes.txt");
         writeFile(path, file);
         f->choose("mnuOpenPlaintext", path);

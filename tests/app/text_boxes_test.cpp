@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -51,6 +52,55 @@ private slots:
         QTest::keyClick(f->plaintext(), Qt::Key_Return);
         QTest::keyClicks(f->plaintext(), QStringLiteral("c"));
         QCOMPARE(f->state().strPayload, std::string("AB\r\nC"));
+    }
+
+    // A loaded text keeps each lone LF and CR through edits elsewhere; what the user adds is
+    // CR LF, beside them as well.
+    void editsKeepTheBreaksTheyDoNotTouch_data() {
+        QTest::addColumn<int>("position"); // in "one¶two¶three": 3 before the LF, 7 before the CR
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("typed at the end") << 13 << "x" << QByteArray("one\ntwo\rthreex");
+        QTest::newRow("typed in the middle") << 5 << "x" << QByteArray("one\ntxwo\rthree");
+        QTest::newRow("Enter at the end") << 13 << "Enter" << QByteArray("one\ntwo\rthree\r\n");
+        QTest::newRow("Enter before the LF") << 3 << "Enter" << QByteArray("one\r\n\ntwo\rthree");
+        QTest::newRow("Enter after the LF") << 4 << "Enter" << QByteArray("one\n\r\ntwo\rthree");
+        QTest::newRow("Enter before the CR") << 7 << "Enter" << QByteArray("one\ntwo\r\n\rthree");
+        QTest::newRow("Backspace over the LF") << 4 << "Backspace" << QByteArray("onetwo\rthree");
+        QTest::newRow("Delete over the CR") << 7 << "Delete" << QByteArray("one\ntwothree");
+        QTest::newRow("pasted LF") << 13 << "paste" << QByteArray("one\ntwo\rthreea\r\nb");
+        QTest::newRow("pasted over both") << 0 << "select all, paste" << QByteArray("a\r\nb");
+        QTest::newRow("Undo brings a break back as CR LF") << 4 << "Backspace, Undo" << QByteArray("one\r\ntwo\rthree");
+    }
+    void editsKeepTheBreaksTheyDoNotTouch() {
+        QFETCH(int, position);
+        QFETCH(QString, action);
+        QFETCH(QByteArray, bytes);
+        QPlainTextEdit* box = f->plaintext();
+        app::TextBox(box).setText("one\ntwo\rthree");
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+        QApplication::clipboard()->setText(QStringLiteral("a\nb"));
+        for (const QString& step : action.split(QStringLiteral(", "))) {
+            if (step == "Enter") {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (step == "Backspace") {
+                QTest::keyClick(box, Qt::Key_Backspace);
+            } else if (step == "Delete") {
+                QTest::keyClick(box, Qt::Key_Delete);
+            } else if (step == "Undo") {
+                QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            } else if (step == "select all") {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            } else if (step == "paste") {
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(box, step);
+            }
+        }
+        QCOMPARE(QByteArray::fromStdString(f->plaintextBytes()), bytes);
+        QCOMPARE(QByteArray::fromStdString(f->state().strPayload), bytes.toUpper());
     }
 
     void encryptSetsPayloadToCiphertext() {
@@ -218,8 +268,7 @@ private slots:
             app::TextBox(box).setText(text.toStdString());
             QCOMPARE(box->wordWrapMode(),
                      anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-            QCOMPARE(app::TextBox(box).text().size(),
-                     static_cast<std::size_t>(text.size() + text.count('\n') - text.count("\r\n")));
+            QCOMPARE(app::TextBox(box).text(), text.toStdString());
         }
     }
 

@@ -1,7 +1,8 @@
 // The window and mirelith-cli run the same Hide: for the same image, text and key they must
 // write the same cipher image, byte for byte, a new one with the image's mode less the umask.
-// Keys are Windows-1252 in both (the CLI takes them in UTF-8); a lone LF or CR becomes CR LF in
-// the window's box, while the CLI keeps the bytes.
+// Keys are Windows-1252 in both (the CLI takes them in UTF-8); a text file's bytes, line breaks
+// of every kind included, are hidden as they are by both, while a line break typed into the
+// window's box is CR LF.
 #include "carrier_fixtures.h"
 #include "child_process.h"
 #include "temp_dir.h"
@@ -36,20 +37,26 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("key");
+        // Typed into the box key by key, a line feed as Enter, instead of loaded from a file.
+        QTest::addColumn<bool>("typed");
         // The text that mirelith-cli must hide to write the window's image.
         QTest::addColumn<QByteArray>("cliText");
         // The image's mode, which both new cipher images get under the umask 022.
         QTest::addColumn<int>("mode");
-        QTest::newRow("no key") << 31 << 17 << QByteArray("attack at dawn") << QString() << QByteArray() << 0600;
+        QTest::newRow("no key") << 31 << 17 << QByteArray("attack at dawn") << QString() << false << QByteArray()
+                                << 0600;
         QTest::newRow("letters key, two lines")
-            << 64 << 9 << QByteArray("first line\r\nsecond line") << "zebra" << QByteArray() << 0644;
+            << 64 << 9 << QByteArray("first line\r\nsecond line") << "zebra" << false << QByteArray() << 0644;
         QTest::newRow("key with non-letters")
-            << 5 << 400 << QByteArray("Caf\xe9 at 9, table 4!") << "a 1!" << QByteArray() << 0640;
-        QTest::newRow("993 characters") << 1000 << 8 << QByteArray(993, 'q') << "mirelith" << QByteArray() << 0600;
+            << 5 << 400 << QByteArray("Caf\xe9 at 9, table 4!") << "a 1!" << false << QByteArray() << 0640;
+        QTest::newRow("993 characters") << 1000 << 8 << QByteArray(993, 'q') << "mirelith" << false << QByteArray()
+                                        << 0600;
         QTest::newRow("non-ASCII key") << 30 << 30 << QByteArray("attack at dawn")
-                                       << QString::fromUtf8("\xc3\xa9t\xe2\x82\xac") << QByteArray() << 0644;
-        QTest::newRow("LF-only text") << 30 << 30 << QByteArray("two\nlines\rhere") << QString()
-                                      << QByteArray("two\r\nlines\r\nhere") << 0644;
+                                       << QString::fromUtf8("\xc3\xa9t\xe2\x82\xac") << false << QByteArray() << 0644;
+        QTest::newRow("lone LF and CR from a file")
+            << 30 << 30 << QByteArray("two\nlines\rhere\n\r") << QString() << false << QByteArray() << 0644;
+        QTest::newRow("typed line breaks") << 30 << 30 << QByteArray("two\nlines\nhere") << QString() << true
+                                           << QByteArray("two\r\nlines\r\nhere") << 0644;
     }
 
     void sameCipherImage() {
@@ -57,6 +64,7 @@ private slots:
         QFETCH(int, height);
         QFETCH(QByteArray, text);
         QFETCH(QString, key);
+        QFETCH(bool, typed);
         QFETCH(QByteArray, cliText);
         QFETCH(int, mode);
         TempDir dir;
@@ -68,7 +76,17 @@ private slots:
 
         WindowFixture f;
         f.choose("OpenImageFile", image);
-        f.choose("mnuOpenPlaintext", note);
+        if (typed) {
+            const QList<QByteArray> lines = text.split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0) {
+                    QTest::keyClick(f.plaintext(), Qt::Key_Return);
+                }
+                QTest::keyClicks(f.plaintext(), QString::fromLatin1(lines[i]));
+            }
+        } else {
+            f.choose("mnuOpenPlaintext", note);
+        }
         if (!key.isEmpty()) {
             WindowFixture::type(f.key(), key);
             f.click("btnEncrypt");
@@ -92,7 +110,7 @@ private slots:
         QCOMPARE(modeOf(dir.path("seab.bmp")), mode);
         QCOMPARE(modeOf(dir.path("cli.bmp")), mode);
         if (!cliText.isEmpty()) {
-            // The window's own text file, byte for byte, is another message.
+            // The text as written, byte for byte, is another message.
             cliHide(text);
             const testing::ChildResult revealed = testing::runProgram(MIRELITH_CLI, {"reveal", dir.path("cli.bmp")});
             QCOMPARE(QByteArray::fromStdString(revealed.out), text.toUpper());

@@ -154,13 +154,24 @@ void KeyLengthValidator::remember() {
 
 QValidator::State KeyLengthValidator::validate(QString& input, int& pos) const {
     const qsizetype rest = length_ - selected_;
-    const qsizetype inserted = input.size() - rest;
+    qsizetype inserted = input.size() - rest;
+    // What was inserted ends at the cursor; a line break in it ends what is taken.
+    if (inserted > 0 && pos >= inserted) {
+        const QStringView added = QStringView(input).mid(pos - inserted, inserted);
+        const auto lineBreak = std::find_if(added.begin(), added.end(), [](QChar c) { return isLoneBreak(c); });
+        const qsizetype dropped = added.end() - lineBreak;
+        if (dropped > 0) {
+            input.remove(pos - dropped, dropped);
+            pos -= static_cast<int>(dropped);
+            inserted -= dropped;
+        }
+    }
     const qsizetype room = std::max<qsizetype>(0, maxTyped_ - rest);
     const qsizetype excess = inserted - room;
     if (excess <= 0) {
         return Acceptable;
     }
-    // Typed and pasted text ends at the cursor: keep only its first characters.
+    // Keep only the first characters of what was inserted.
     if (pos < excess) {
         return Invalid;
     }

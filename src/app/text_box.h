@@ -74,8 +74,10 @@ private:
 // The key box's limit on what the user adds, as an edit control with a length limit keeps it:
 // typed or pasted text replaces the selection and is cut to what fits beside the rest, so a
 // user's edit never leaves more than the limit unless the rest alone is longer, and then adds
-// nothing. Text the program writes keeps every character (QLineEdit::setMaxLength would cut
-// it); such a write must take the validator off while it sets the text, as LineBox does.
+// nothing. A pasted or dropped text is taken up to its first line break, as a key file gives
+// its first line: a one-line box holds none. Text the program writes keeps every character
+// (QLineEdit::setMaxLength would cut it); such a write must take the validator off while it
+// sets the text, as LineBox does.
 class KeyLengthValidator : public QValidator {
     Q_OBJECT
 public:

@@ -140,6 +140,12 @@ private slots:
         QTest::newRow("27th typed refused") << letters + "Q" << false << letters;
         QTest::newRow("30 pasted cut to 26") << letters + "1234" << true << letters;
         QTest::newRow("short paste whole") << QStringLiteral("key") << true << QStringLiteral("key");
+        // A one-line box takes a pasted text up to its first line break, as a key file gives its first line.
+        QTest::newRow("paste ends at LF") << QStringLiteral("zebra\n") << true << QStringLiteral("zebra");
+        QTest::newRow("paste ends at CR LF") << QStringLiteral("ab\r\ncd") << true << QStringLiteral("ab");
+        QTest::newRow("paste ends at a lone CR") << QStringLiteral("ab\rcd\n") << true << QStringLiteral("ab");
+        QTest::newRow("paste of a line break alone") << QStringLiteral("\nzebra") << true << QString();
+        QTest::newRow("first line then the limit") << letters + "1234\nmore" << true << letters;
     }
     void keyTakesAtMost26UserCharacters() {
         QFETCH(QString, input);
@@ -194,6 +200,8 @@ private slots:
             << "alphabet" << 0 << 11 << "qr" << false << "q" + alphabet.mid(11);
         QTest::newRow("typed text, paste over a part cut to fit")
             << "abcdefghijklmnopqrst" << 5 << 5 << long41.left(20) << true << "abcde" + long41.left(11) + "klmnopqrst";
+        QTest::newRow("paste over a part ends at its line break")
+            << "abcdefghijklmnopqrst" << 5 << 5 << "12\n34" << true << "abcde12klmnopqrst";
     }
     void keyLimitHoldsOverLongerText() {
         QFETCH(QString, start);

@@ -19,9 +19,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -99,9 +101,9 @@ QPlainTextEdit* makeMessageBox(QWidget* parent, const char* name) {
 }
 
 // The controls' places are whole multiples of 8 pixels from the client area's corner, which at the
-// usual scales (1.25, 1.5, 2) fall on whole device pixels only if the corner does. The menu bar
-// above it grows to the next height that does, or every one-pixel border along a box falls between
-// two device pixels and the box's inside paints over it.
+// usual scales (1.25, 1.5, 1.75, 2) fall on whole device pixels only if the corner does. The menu
+// bar above it grows to the next height that does, or every one-pixel border along a box falls
+// between two device pixels and the box's inside paints over it.
 int alignedMenuHeight(int height, qreal devicePixelRatio) {
     for (int candidate = height; candidate < height + 16; ++candidate) {
         const qreal device = candidate * devicePixelRatio;
@@ -111,6 +113,40 @@ int alignedMenuHeight(int height, qreal devicePixelRatio) {
     }
     return height;
 }
+
+// The menu bar's own style, so that the line along its bottom is whole at every scale. The bar
+// draws that line in pieces, under each item at the item's bottom and under the rest at its own,
+// each clipped to its place; a line drawn from pixel to pixel stops a device pixel short of its
+// place's edge once a pixel spans more than one. So each piece is drawn a pixel wider on either
+// side, to the edges of its clip, and the items are as tall as the bar, which may have grown.
+class MenuBarStyle : public QProxyStyle {
+public:
+    explicit MenuBarStyle(int extraHeight) : extraHeight_(extraHeight) {}
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuBarItem) {
+            result.rheight() += extraHeight_;
+        }
+        return result;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if ((element == CE_MenuBarItem || element == CE_MenuBarEmptyArea) && item) {
+            QStyleOptionMenuItem wider = *item;
+            wider.rect.adjust(-1, 0, 1, 0);
+            QProxyStyle::drawControl(element, &wider, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    int extraHeight_;
+};
 
 QString versionCaption() {
     return QStringLiteral("Mirelith Ver. " MIRELITH_VERSION);
@@ -190,7 +226,12 @@ void FrmMirelith::createMenus() {
     // A menu title with no items, acting on nothing.
     QAction* help = menuBar()->addAction(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    menuBar()->setFixedHeight(alignedMenuHeight(menuBar()->sizeHint().height(), devicePixelRatioF()));
+    const int natural = menuBar()->sizeHint().height();
+    const int aligned = alignedMenuHeight(natural, devicePixelRatioF());
+    auto* style = new MenuBarStyle(aligned - natural);
+    style->setParent(menuBar());
+    menuBar()->setStyle(style);
+    menuBar()->setFixedHeight(aligned);
 }
 
 void FrmMirelith::setControlTabOrder() {

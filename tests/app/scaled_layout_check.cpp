@@ -1,5 +1,6 @@
-// At the scale in QT_SCALE_FACTOR (CTest runs it at 1, 1.25, 1.5 and 2), every control lies whole
-// inside its frame, its edges fall on whole device pixels, and the text boxes' borders are drawn.
+// At the scale in QT_SCALE_FACTOR (CTest runs it at 1, 1.25, 1.5, 1.75 and 2), every control lies
+// whole inside its frame, its edges fall on whole device pixels, and the text boxes' borders and
+// the menu bar's bottom line are drawn whole.
 #include "window_fixture.h"
 
 #include <QMenuBar>
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using mirelith::testing::WindowFixture;
 
@@ -79,6 +81,34 @@ private slots:
             const QColor seen = at(edge.point.x(), edge.point.y());
             QVERIFY2(seen != inside && seen != around,
                      qPrintable(QStringLiteral("%1: no border at its %2 edge (%3)").arg(name, edge.side, seen.name())));
+        }
+    }
+
+    // The line under the menu bar runs at one height and in one colour under "File", "Help" and
+    // the rest of the bar alike, with no pixel missing.
+    void menuBarLineWhole() {
+        QMenuBar* bar = f->window.menuBar();
+        const QImage shown = bar->grab().toImage();
+        const QColor background = bar->palette().window().color();
+        // Each column's lowest pixel that is not the background, from the bar's bottom up.
+        auto lowest = [&](int x) {
+            for (int y = shown.height() - 1; y >= 0; --y) {
+                if (shown.pixelColor(x, y) != background) {
+                    return std::pair(y, shown.pixelColor(x, y));
+                }
+            }
+            return std::pair(-1, background);
+        };
+        const auto line = lowest(shown.width() * 3 / 4);
+        QVERIFY2(line.first >= shown.height() - 2,
+                 qPrintable(QStringLiteral("line at row %1 of %2").arg(line.first).arg(shown.height())));
+        for (int x = 0; x < shown.width(); ++x) {
+            const auto seen = lowest(x);
+            QVERIFY2(seen == line,
+                     qPrintable(QStringLiteral("column %1: row %2 %3, the line is row %4 %5")
+                                    .arg(x)
+                                    .arg(seen.first)
+                                    .arg(seen.second.name(), QString::number(line.first), line.second.name())));
         }
     }
 

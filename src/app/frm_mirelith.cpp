@@ -278,6 +278,10 @@ void FrmMirelith::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
+        // A window manager sizes a window in steps of its size increment from its base size. Qt
+        // makes the step two device pixels from scale 1.5 on, from a base of none, so an odd size
+        // (973 × 1.75 = 1703) lost a pixel; from a base of the size itself no step is taken.
+        setBaseSize(size());
         keepOutOfTaskbar(*this);
     }
 }

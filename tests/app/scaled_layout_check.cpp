@@ -1,6 +1,7 @@
 // At the scale in QT_SCALE_FACTOR (CTest runs it at 1, 1.25, 1.5, 1.75 and 2), every control lies
-// whole inside its frame, its edges fall on whole device pixels, and the text boxes' borders and
-// the menu bar's bottom line are drawn whole.
+// whole inside its frame, its edges fall on whole device pixels, the text boxes' borders and the
+// menu bar's bottom line are drawn whole, and a window manager can give the window the size it
+// asks for.
 #include "window_fixture.h"
 
 #include <QMenuBar>
@@ -110,6 +111,29 @@ private slots:
                                     .arg(seen.first)
                                     .arg(seen.second.name(), QString::number(line.first), line.second.name())));
         }
+    }
+
+    // What Qt tells an X11 window manager: the minimum, maximum and base sizes and the size
+    // increment, each scaled to device pixels on its own (rounded), the increment one pixel when
+    // none is set. The manager gives a size of base + n × increment between the minimum and the
+    // maximum, so the window keeps its own size only when that size is such a step.
+    void sizeHintsAreTheWindowsSize() {
+        const qreal ratio = f->window.devicePixelRatioF();
+        const QSize size = f->window.size() * ratio;
+        QCOMPARE(f->window.minimumSize() * ratio, size);
+        QCOMPARE(f->window.maximumSize() * ratio, size);
+        const QSize increment = f->window.sizeIncrement().isEmpty() ? QSize(1, 1) : f->window.sizeIncrement();
+        const QSize step = increment * ratio;
+        const QSize fromBase = size - f->window.baseSize() * ratio;
+        QVERIFY2(fromBase.width() >= 0 && fromBase.height() >= 0 && fromBase.width() % step.width() == 0 &&
+                     fromBase.height() % step.height() == 0,
+                 qPrintable(QStringLiteral("%1 × %2 device pixels is no step of %3 × %4 from a base of %5 × %6")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(step.width())
+                                .arg(step.height())
+                                .arg(size.width() - fromBase.width())
+                                .arg(size.height() - fromBase.height())));
     }
 
 private:

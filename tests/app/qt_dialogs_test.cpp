@@ -8,11 +8,16 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
+
+#include <algorithm>
 
 using namespace mirelith;
 using mirelith::app::QtDialogs;
@@ -226,6 +231,66 @@ private slots:
         QCOMPARE(plaintext->toPlainText(), QStringLiteral("typed words"));
         QCOMPARE(window.pictures().picture(PictureBox::Plaintext).width(), 2);
         QCOMPARE(window.pictures().picture(PictureBox::Cipher).width(), 3);
+    }
+
+    // Opened on a folder with a large picture and a subfolder, under a home folder with a longer
+    // name, the dialog shows every column and the side bar whole: none is narrower than what it
+    // shows or its title, and together they fit the list.
+    void fileDialogCutsNoColumn() {
+        testing::TempDir folder;
+        const std::string home = folder.path("home-muster");
+        QVERIFY(QDir().mkpath(QString::fromStdString(home)));
+        const std::string pictures = folder.path("pictures");
+        QVERIFY(QDir().mkpath(QString::fromStdString(pictures + "/holiday pictures")));
+        QFile picture(QString::fromStdString(pictures + "/sea.bmp"));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.resize(72'000'054));
+        picture.close();
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(home));
+
+        app::FrmMirelith window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList cut;
+        int rows = 0;
+        ModalCloser closer([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            auto* list = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+            auto* sidebar = dialog ? dialog->findChild<QListView*>(QStringLiteral("sidebar")) : nullptr;
+            if (!list || !sidebar) {
+                cut << QStringLiteral("no file list or side bar");
+                widget->close();
+                return;
+            }
+            // The dialog opens where the last one in this process was; the columns were sized then.
+            dialog->setDirectory(QString::fromStdString(pictures));
+            static_cast<void>(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+            rows = list->model()->rowCount(list->rootIndex());
+            const QHeaderView* header = list->header();
+            const auto* view = static_cast<const QAbstractItemView*>(list);
+            int total = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                const int size = header->sectionSize(column);
+                const int needed = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+                if (size < needed) {
+                    cut << QStringLiteral("column %1: %2 < %3").arg(column).arg(size).arg(needed);
+                }
+                total += size;
+            }
+            if (total > list->viewport()->width()) {
+                cut << QStringLiteral("columns %1 > list %2").arg(total).arg(list->viewport()->width());
+            }
+            const int sidebarNeeds = sidebar->sizeHintForColumn(0);
+            if (sidebar->viewport()->width() < sidebarNeeds) {
+                cut << QStringLiteral("side bar %1 < %2").arg(sidebar->viewport()->width()).arg(sidebarNeeds);
+            }
+            dialog->reject();
+        });
+        window.findChild<QAction*>(QStringLiteral("OpenImageFile"))->trigger();
+        qputenv("HOME", oldHome);
+        QVERIFY(closer.acted());
+        QCOMPARE(rows, 2);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 };
 

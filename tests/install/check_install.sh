@@ -18,13 +18,27 @@ fail() {
 share=$root/usr/share
 for file in usr/bin/mirelith usr/bin/mirelith-cli \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
-    "usr/share/icons/hicolor/scalable/apps/$app_id.svg" "usr/share/icons/hicolor/48x48/apps/$app_id.png" \
+    "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/man/man1/mirelith.1.gz usr/share/man/man1/mirelith-cli.1.gz \
     usr/share/bash-completion/completions/mirelith-cli \
     usr/share/doc/mirelith/copyright usr/share/doc/mirelith/changelog.gz; do
     [[ -f $root/$file ]] || fail "not installed: $file"
 done
 [[ -x $root/usr/bin/mirelith && -x $root/usr/bin/mirelith-cli ]] || fail "programs are not executable"
+
+# Each size of the icon in its own folder of the theme, a PNG of that size (its IHDR's width and height).
+for size in 16 24 32 48 64 128 256; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    if [[ ! -f $png ]]; then
+        fail "not installed: ${png#"$root"/}"
+        continue
+    fi
+    read -r -a header <<<"$(od -An -tu1 -N24 -w24 "$png")"
+    width=$(((header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19]))
+    height=$(((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23]))
+    [[ ${header[1]} == 80 && ${header[2]} == 78 && ${header[3]} == 71 && $width == "$size" && $height == "$size" ]] ||
+        fail "${png#"$root"/}: not a ${size}×${size} PNG (${width}×${height})"
+done
 
 # Hints are suggestions; errors and warnings are faults.
 out=$(desktop-file-validate "$share/applications/$app_id.desktop" 2>&1) || fail "desktop-file-validate: $out"

@@ -129,7 +129,7 @@ TEST(PositionDerivation, KeyedPermutationIsStableAcrossRunsAndBuilds) {
 }
 
 TEST(PositionDerivation, SaltValuesAreStableAcrossRunsAndBuilds) {
-    const std::array<std::uint32_t, kSaltSlots> expected = {
+    const std::array<std::uint32_t, 128> expected = {
         9176u,  756u,   1610u,  2732u,  6223u,  10781u, 14777u, 13517u, 10997u, 3161u,  6038u,  5458u,  7060u,
         12162u, 1774u,  8182u,  5791u,  13997u, 14344u, 11057u, 281u,   6716u,  3982u,  5710u,  10483u, 5566u,
         9597u,  8698u,  14373u, 472u,   14844u, 14049u, 1879u,  2848u,  2504u,  9589u,  2014u,  1291u,  12284u,
@@ -142,8 +142,8 @@ TEST(PositionDerivation, SaltValuesAreStableAcrossRunsAndBuilds) {
         14726u, 14209u, 325u,   668u,   12077u, 3217u,  11605u, 13332u, 6863u,  11441u, 6362u,
     };
     const SaltValues salt(kWidth, kHeight);
-    for (std::size_t bit = 0; bit < kSaltSlots; ++bit) {
-        EXPECT_EQ(salt.valueOfBit(bit), expected[bit]) << "bit " << bit;
+    for (std::size_t bit = 0; bit < expected.size(); ++bit) {
+        EXPECT_EQ(salt.valueOf(bit / kSaltGroupValues, bit % kSaltGroupValues), expected[bit]) << "bit " << bit;
     }
 }
 

@@ -292,7 +292,8 @@ def conceal(cover, passphrase, message, salt, nonce, draw):
     header, body = nonce + box[:4], box[4:]
     body_bits = 8 * len(body)
     p = layout.code_bits(body_bits)
-    assert p is not None and len(message) <= layout.capacity()
+    # A picture whose bound is 0 conceals nothing, not even an empty file.
+    assert p is not None and 0 < layout.capacity() and len(message) <= layout.capacity()
     n, groups = (1 << p) - 1, -(-body_bits // p)
 
     changes = []  # values to move, in the order their directions are drawn
@@ -346,7 +347,7 @@ def uncover(data, passphrase):
     # The length alone: the keystream's block 1 is the ciphertext's first block.
     keystream = xchacha_seal(ke, nonce, bytes(4), b"")[:4]
     length = struct.unpack("<I", bytes(a ^ b for a, b in zip(length_box, keystream)))[0]
-    assert length <= layout.capacity()
+    assert 0 < layout.capacity() and length <= layout.capacity()
     body_bits = 8 * (length + 16)
     p = layout.code_bits(body_bits)
     n = (1 << p) - 1

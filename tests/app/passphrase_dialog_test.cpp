@@ -210,7 +210,8 @@ private slots:
     }
 
     // Once taken, nothing of the passphrase is left in the process but in locked memory: not in
-    // the field, its undo history, the clipboard or freed memory.
+    // the field, its undo history, the clipboard or freed memory. (A plain line edit leaves both
+    // the text and the history.)
     void takenPassphraseLeavesNothingBehind() {
         QApplication::clipboard()->setText(QStringLiteral("earlier"));
         seal::SecretBytes passphrase = room();
@@ -231,20 +232,22 @@ private slots:
                 QTest::keyClick(edit, Qt::Key_End);
             }
             QVERIFY(okButton(&dialog)->isEnabled());
-            // The scan sees what is there to see.
+            // The scans see what is there to see: the text, and the history's characters 16 bytes
+            // apart.
             QVERIFY(testing::writableMemoryHolds(testing::secretUtf16()));
+            QVERIFY(testing::writableMemoryHoldsSpread(testing::secretUtf16(), 2, 16));
 
             dialog.takePassphrase(passphrase);
             for (PassphraseField* edit : {first, again}) {
                 QVERIFY(edit->text().isEmpty());
                 QVERIFY(!edit->isUndoAvailable());
             }
-            QVERIFY(!testing::writableMemoryHolds(testing::secretUtf16()));
+            QVERIFY(!testing::secretLeftInMemory());
         }
         QCOMPARE(passphrase.size(), testing::secretUtf8().bytes.size());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
         QVERIFY(!testing::holdsSecret(QApplication::clipboard()->text(QClipboard::Selection)));
-        QVERIFY(!testing::writableMemoryHolds(testing::secretUtf16()));
+        QVERIFY(!testing::secretLeftInMemory());
         passphrase = seal::SecretBytes();
         QVERIFY(!testing::writableMemoryHolds(testing::secretUtf8()));
     }
@@ -257,7 +260,7 @@ private slots:
             testing::typeSecret(field(&dialog, "txtPassphrase"));
             QVERIFY(testing::writableMemoryHolds(testing::secretUtf16()));
         }
-        QVERIFY(!testing::writableMemoryHolds(testing::secretUtf16()));
+        QVERIFY(!testing::secretLeftInMemory());
     }
 
     void utf8OfEveryKindOfUnit() {

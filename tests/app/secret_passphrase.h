@@ -64,6 +64,21 @@ inline ScrambledBytes secretUtf8() {
     return out;
 }
 
+// Whether the passphrase is anywhere in writable memory as a line edit could leave it: its
+// UTF-16 whole, or one character a record as an undo history keeps it.
+inline bool secretLeftInMemory() {
+    const ScrambledBytes utf16 = secretUtf16();
+    if (writableMemoryHolds(utf16)) {
+        return true;
+    }
+    for (std::size_t stride = 4; stride <= 64; stride += 2) {
+        if (writableMemoryHoldsSpread(utf16, 2, stride)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether text holds the passphrase.
 inline bool holdsSecret(const QString& text) {
     for (qsizetype at = 0; at + static_cast<qsizetype>(kSecretUnits.size()) <= text.size(); ++at) {

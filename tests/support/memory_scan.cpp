@@ -33,10 +33,16 @@ std::uintptr_t hexAt(const char*& p) {
 // Allocates nothing on the heap: a freed chunk that an allocation here took back would be
 // overwritten before it was read.
 bool writableMemoryHolds(const ScrambledBytes& secret) {
-    const std::size_t length = secret.bytes.size();
-    if (length == 0) {
+    return writableMemoryHoldsSpread(secret, secret.bytes.size(), secret.bytes.size());
+}
+
+bool writableMemoryHoldsSpread(const ScrambledBytes& secret, std::size_t pieceBytes, std::size_t stride) {
+    if (secret.bytes.empty() || pieceBytes == 0 || secret.bytes.size() % pieceBytes != 0 || stride < pieceBytes) {
         return false;
     }
+    const std::size_t pieces = secret.bytes.size() / pieceBytes;
+    // Bytes from the first piece's start to the last one's end.
+    const std::size_t length = (pieces - 1) * stride + pieceBytes;
     constexpr std::size_t kMaps = std::size_t{4} << 20;
     constexpr std::size_t kMaxRegions = 16384;
     constexpr std::size_t kChunk = std::size_t{1} << 20;
@@ -91,10 +97,11 @@ bool writableMemoryHolds(const ScrambledBytes& secret) {
                     continue;
                 }
                 std::size_t j = 1;
-                while (j < length && (buffer[i + j] ^ secret.key) == secret.bytes[j]) {
+                while (j < secret.bytes.size() &&
+                       (buffer[i + j / pieceBytes * stride + j % pieceBytes] ^ secret.key) == secret.bytes[j]) {
                     ++j;
                 }
-                found = j == length;
+                found = j == secret.bytes.size();
             }
         }
     }

@@ -15,5 +15,8 @@ struct ScrambledBytes {
 // Whether any writable mapping of this process (heap, stacks, anonymous memory, the libraries'
 // data) holds the secret's bytes, read through /proc/self/mem so nothing faults.
 bool writableMemoryHolds(const ScrambledBytes& secret);
+// The same for a secret stored piecemeal: its pieces of pieceBytes each, stride bytes apart, as a
+// list of records each holding one character keeps them.
+bool writableMemoryHoldsSpread(const ScrambledBytes& secret, std::size_t pieceBytes, std::size_t stride);
 
 } // namespace mirelith::testing

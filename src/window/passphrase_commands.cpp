@@ -1,5 +1,6 @@
 #include "window/passphrase_commands.h"
 
+#include "bmp/bmp_reader.h"
 #include "carrier/carrier_reader.h"
 #include "carrier/hide_command.h"
 #include "conceal/concealing.h"
@@ -55,24 +56,18 @@ std::string sealBound(std::size_t bytes) {
 }
 
 // The sealed text a picture carries as its message, when its message is one.
-std::optional<std::string> sealedMessageIn(CommandHost& host) {
-    const BitmapInfo info = host.readBitmapInfo(PictureBox::Cipher);
-    const Bitmap& picture = host.openPixelContext(PictureBox::Cipher);
-    const std::int32_t width = std::clamp(info.width, 0, picture.width());
-    const std::int32_t height = std::clamp(info.height, 0, picture.height());
+std::optional<std::string> sealedMessageIn(const Bitmap& picture) {
     BitBuffer bits{};
-    std::optional<std::string> sealed;
-    if (const std::optional<std::int32_t> length = carrierMessageLength(picture, width, height, bits);
-        length && messageLengthInRange(*length)) {
-        readCarrierSlots(picture, width, height, bits, streamBits(*length));
-        std::string message = decodeChars(bits, carrier::kHeaderChars, *length);
-        if (seal::hasSealTag(message)) {
-            sealed = std::move(message);
-        }
+    const std::optional<std::int32_t> length = carrierMessageLength(picture, picture.width(), picture.height(), bits);
+    if (!length || !messageLengthInRange(*length)) {
+        return std::nullopt;
     }
-    host.closePixelContext(PictureBox::Cipher);
-    host.repaintPictureBox(PictureBox::Cipher);
-    return sealed;
+    readCarrierSlots(picture, picture.width(), picture.height(), bits, streamBits(*length));
+    std::string message = decodeChars(bits, carrier::kHeaderChars, *length);
+    if (!seal::hasSealTag(message)) {
+        return std::nullopt;
+    }
+    return message;
 }
 
 } // namespace
@@ -224,11 +219,16 @@ CommandOutcome PassphraseCommands::revealSteps() {
         host_.showMessage("BITMAP NOT SELECTED", kRevealTitle, MessageStyle::Warning);
         return CommandOutcome::Refused;
     }
-    if (Status loaded = host_.loadPictureBox(PictureBox::Cipher, cipherPath); !loaded) {
-        return failed(loaded.error(), kRevealTitle);
+    // Read aside, so that a cancel leaves the Cipher Image box as it was. One derivation follows:
+    // for the sealed message the picture carries, or else for a concealed one.
+    std::optional<std::string> sealed;
+    {
+        Result<Bitmap> picture = loadBmpFile(cipherPath, [this] { return host_.pumpEvents(); }, LoadMode::Paged);
+        if (!picture) {
+            return failed(picture.error(), kRevealTitle);
+        }
+        sealed = sealedMessageIn(picture.value());
     }
-    // One derivation: for the sealed message the picture carries, or else for a concealed one.
-    const std::optional<std::string> sealed = sealedMessageIn(host_);
     if (!sealed) {
         // A picture no concealed message fits is said before asking.
         if (Result<conceal::ConcealRoom> room = conceal::concealRoom(cipherPath); !room) {
@@ -242,6 +242,10 @@ CommandOutcome PassphraseCommands::revealSteps() {
     }
     if (!dialogs_.askRevealPassphrase(passphrase.value())) {
         return CommandOutcome::Cancelled;
+    }
+    // As Reveal, the box shows the picture read.
+    if (Status loaded = host_.loadPictureBox(PictureBox::Cipher, cipherPath); !loaded) {
+        return failed(loaded.error(), kRevealTitle);
     }
     std::optional<Result<seal::SecretBytes>> plain;
     const bool ran = thread_.run([&](const Pump& pump) {

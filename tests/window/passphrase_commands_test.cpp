@@ -356,7 +356,7 @@ TEST_F(PassphraseReveal, CancelChangesNothing) {
     w.passphrases.answers = {{std::nullopt}};
     EXPECT_EQ(w.commands.reveal(), CommandOutcome::Cancelled);
     EXPECT_EQ(w.view.log, Lines{});
-    EXPECT_TRUE(w.messages().empty());
+    EXPECT_EQ(w.host.calls(), Lines{}); // the Cipher Image box too
     EXPECT_EQ(w.thread.runs, 0);
 }
 

@@ -138,8 +138,8 @@ FrmMirelith::FrmMirelith(const WindowSeams& seams, QWidget* parent) : QMainWindo
         passphraseDialogs = ownPassphraseDialogs_.get();
     }
     workThread_ = std::make_unique<QtWorkThread>(pump_);
-    passphraseCommands_ = std::make_unique<PassphraseCommands>(*controller_, state_, *host_, *host_,
-                                                               *passphraseDialogs, *workThread_, seams.keyLimits);
+    passphraseCommands_ = std::make_unique<PassphraseCommands>(*controller_, state_, *host_, *host_, *passphraseDialogs,
+                                                               *workThread_, seams.keyLimits);
     connectControls();
     takeFileDrops();
     setWindowTitle(versionCaption());

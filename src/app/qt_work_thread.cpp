@@ -20,7 +20,8 @@ bool QtWorkThread::run(const std::function<void(const Pump& pump)>& work) {
         thread = std::thread([&] {
             work(workPump);
             done.store(true);
-            QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &waker, [] {}, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         // No thread to be had: the work runs here, and the window waits with it.

@@ -106,7 +106,7 @@ CommandOutcome PassphraseCommands::failed(const Error& error, const char* title)
 }
 
 std::optional<PassphraseCommands::Room> PassphraseCommands::measureRoom(const std::string& imagePath,
-                                                                       const BitmapInfo& info) {
+                                                                        const BitmapInfo& info) {
     Room room;
     room.sealed = sealedRoom(info.width, info.height);
     Result<conceal::ConcealRoom> measured = conceal::concealRoom(imagePath);
@@ -223,7 +223,8 @@ CommandOutcome PassphraseCommands::revealSteps() {
     // for the sealed message the picture carries, or else for a concealed one.
     std::optional<std::string> sealed;
     {
-        Result<Bitmap> picture = loadBmpFile(cipherPath, [this] { return host_.pumpEvents(); }, LoadMode::Paged);
+        Result<Bitmap> picture = loadBmpFile(
+            cipherPath, [this] { return host_.pumpEvents(); }, LoadMode::Paged);
         if (!picture) {
             return failed(picture.error(), kRevealTitle);
         }

@@ -46,7 +46,6 @@ public:
     void runIfIdle(const std::function<void()>& step);
 
 private:
-
     // The steps after a choice.
     void loadPlaintext(const std::string& path);
     void loadImage(const std::string& path);

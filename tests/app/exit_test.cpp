@@ -95,7 +95,10 @@ private slots:
         QTest::keyClicks(f->plaintext(), QStringLiteral("unsaved words"));
         f->passphrases.answers = {{"pass", sealed ? PassphraseForm::Sealed : PassphraseForm::Concealed}};
         // An event already waiting, so the window handles one before the work can have ended.
-        f->passphrases.onAsk = [&] { QMetaObject::invokeMethod(&f->window, [] {}, Qt::QueuedConnection); };
+        f->passphrases.onAsk = [&] {
+            QMetaObject::invokeMethod(
+                &f->window, [] {}, Qt::QueuedConnection);
+        };
         bool ended = false;
         f->window.eventPump().setHook([&] {
             if (!ended) {

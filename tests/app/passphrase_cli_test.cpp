@@ -23,7 +23,8 @@ namespace {
 
 const QString kPassphrase = QStringLiteral("p\u00e4ssw\u00f6rd \u03a9 7");
 const std::string kPassphraseUtf8 = "p\xc3\xa4ssw\xc3\xb6rd \xce\xa9 7";
-const std::string kMessage = "Caf\xe9 \x80 5, sm\xf8rrebr\xf8" "d\r\nna\xefve \xff\xa9 end";
+const std::string kMessage = "Caf\xe9 \x80 5, sm\xf8rrebr\xf8"
+                             "d\r\nna\xefve \xff\xa9 end";
 
 } // namespace
 

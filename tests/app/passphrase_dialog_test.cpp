@@ -106,14 +106,20 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("differNote");
-        QTest::newRow("both empty") << "" << "" << false << false;
-        QTest::newRow("only the first") << "abc" << "" << false << false;
-        QTest::newRow("only the second") << "" << "abc" << false << true;
-        QTest::newRow("different") << "abc" << "abd" << false << true;
-        QTest::newRow("a prefix") << "abc" << "ab" << false << true;
-        QTest::newRow("equal") << "abc" << "abc" << true << false;
-        QTest::newRow("equal outside ASCII") << QStringLiteral("\u00e9\u03a9") << QStringLiteral("\u00e9\u03a9") << true
-                                             << false;
+        QTest::newRow("both empty") << ""
+                                    << "" << false << false;
+        QTest::newRow("only the first") << "abc"
+                                        << "" << false << false;
+        QTest::newRow("only the second") << ""
+                                         << "abc" << false << true;
+        QTest::newRow("different") << "abc"
+                                   << "abd" << false << true;
+        QTest::newRow("a prefix") << "abc"
+                                  << "ab" << false << true;
+        QTest::newRow("equal") << "abc"
+                               << "abc" << true << false;
+        QTest::newRow("equal outside ASCII")
+            << QStringLiteral("\u00e9\u03a9") << QStringLiteral("\u00e9\u03a9") << true << false;
     }
     void okOnlyForTwoEqualPassphrases() {
         QFETCH(QString, first);

@@ -330,7 +330,10 @@ private slots:
         QTest::keyClicks(f->key(), QStringLiteral("zebra"));
         f->passphrases.answers = {Answer{"pass"}};
         // An event already waiting, so the window handles one before the work can have ended.
-        f->passphrases.onAsk = [&] { QMetaObject::invokeMethod(&f->window, [] {}, Qt::QueuedConnection); };
+        f->passphrases.onAsk = [&] {
+            QMetaObject::invokeMethod(
+                &f->window, [] {}, Qt::QueuedConnection);
+        };
         bool acted = false;
         Qt::CursorShape cursor = Qt::ArrowCursor;
         f->dialogs.answers = {scratch->path("other.bmp")};

@@ -74,7 +74,8 @@ bool writableMemoryHoldsSpread(const ScrambledBytes& secret, std::size_t pieceBy
         ++p; // ' '
         const bool writable = p[0] == 'r' && p[1] == 'w';
         const char* next = std::strchr(p, '\n');
-        const bool special = std::strstr(p, "[vvar]") != nullptr && (next == nullptr || std::strstr(p, "[vvar]") < next);
+        const bool special =
+            std::strstr(p, "[vvar]") != nullptr && (next == nullptr || std::strstr(p, "[vvar]") < next);
         if (writable && !special && !(start >= own.start && end <= own.end)) {
             regions[count++] = Region{start, end};
         }

@@ -137,7 +137,8 @@ TEST_F(PassphraseHide, SealedIsHideOfTheSealedText) {
     ASSERT_TRUE(opened.isOk()) << opened.message();
     EXPECT_EQ(std::string(opened->view()), kMessage);
     // Exactly Hide's pixels for that text, count and all.
-    EXPECT_EQ(readBytes(cipher), testing::referenceCipherFile(original, carrierHeader(static_cast<int>(sealed.size())) + sealed));
+    EXPECT_EQ(readBytes(cipher),
+              testing::referenceCipherFile(original, carrierHeader(static_cast<int>(sealed.size())) + sealed));
     const Lines calls = w.host.calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "message Information HIDE: HIDE COMPLETE - " + cipher);
@@ -313,14 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
                           t.w.state.strCipherPath.clear();
                       },
                       std::nullopt, "message Warning REVEAL: BITMAP NOT SELECTED", CommandOutcome::Refused},
-        RevealFailure{"wrong passphrase, concealed",
-                      [](PassphraseReveal& t) { t.hideWith("pass", PassphraseForm::Concealed); }, "Pass",
-                      "message Warning REVEAL: no concealed message opens with this passphrase",
-                      CommandOutcome::Refused},
+        RevealFailure{
+            "wrong passphrase, concealed", [](PassphraseReveal& t) { t.hideWith("pass", PassphraseForm::Concealed); },
+            "Pass", "message Warning REVEAL: no concealed message opens with this passphrase", CommandOutcome::Refused},
         RevealFailure{"wrong passphrase, sealed",
                       [](PassphraseReveal& t) { t.hideWith("pass", PassphraseForm::Sealed); }, "Pass",
-                      "message Warning REVEAL: wrong passphrase, or the message was changed",
-                      CommandOutcome::Refused},
+                      "message Warning REVEAL: wrong passphrase, or the message was changed", CommandOutcome::Refused},
         RevealFailure{"an ordinary message",
                       [](PassphraseReveal& t) {
                           t.w.setPlaintext("hi");
@@ -337,11 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                           t.w.setPlaintext("earlier text");
                           writeEightBit(t.cipher, 50, 50);
                       },
-                      std::nullopt,
-                      "message Error REVEAL: @: a concealed message needs an uncompressed 24-bit picture",
+                      std::nullopt, "message Error REVEAL: @: a concealed message needs an uncompressed 24-bit picture",
                       CommandOutcome::Failed},
-        RevealFailure{"no file",
-                      [](PassphraseReveal& t) { t.w.setPlaintext("earlier text"); }, std::nullopt,
+        RevealFailure{"no file", [](PassphraseReveal& t) { t.w.setPlaintext("earlier text"); }, std::nullopt,
                       "message Error REVEAL: @: No such file or directory", CommandOutcome::Failed}),
     [](const auto& info) {
         std::string name = info.param.name;

@@ -40,6 +40,8 @@ PassphraseDialog::PassphraseDialog(Purpose purpose, const QString& note, QWidget
     setObjectName(QStringLiteral("dlgPassphrase"));
     setWindowTitle(purpose == Purpose::Hide ? tr("Hide with Passphrase") : tr("Reveal with Passphrase"));
     setModal(true);
+    // A fixed dialog: title and close box, nothing to minimize or maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
     layout->addLayout(fields);

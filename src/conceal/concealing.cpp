@@ -29,8 +29,9 @@ static_assert(kMacBytes == crypto_aead_xchacha20poly1305_ietf_ABYTES);
 constexpr char kKeyContext[crypto_kdf_CONTEXTBYTES + 1] = "mlcncl01";
 constexpr std::uint64_t kPositionsKeyId = 1;
 constexpr std::uint64_t kEncryptionKeyId = 2;
-// Pixels that equal their left neighbour, over which share a picture is called flat.
-constexpr int kFlatPerMille = 250;
+// Pixels that equal their left neighbour, from which share on a picture is called flat: no
+// photograph measured in bench/detect.md reaches it, every drawing and screenshot there does.
+constexpr int kFlatPerMille = 750;
 constexpr std::int32_t kFlatSampleRows = 256;
 
 Error nothingOpens() {

@@ -340,20 +340,31 @@ TEST(Uncover, EveryChangedCarryingBitIsRefused) {
     EXPECT_EQ(static_cast<std::uint64_t>(opened + refused), values);
 }
 
+// The share of pixels equal to their left neighbour, against the line between the photographs
+// and the drawings measured in bench/detect.md.
 TEST(ConcealRoom, FlatPicturesAreToldFromNoisyOnes) {
+    struct Case {
+        const char* name;
+        ColorRef (*colour)(std::int32_t, std::int32_t);
+        bool flat;
+    };
+    const Case cases[] = {
+        {"noise", noisy, false},
+        {"half flat", [](std::int32_t x, std::int32_t y) { return x < 100 ? makeRgb(250, 250, 250) : noisy(x, y); },
+         false},
+        {"drawing with a noisy band",
+         [](std::int32_t x, std::int32_t y) { return x / 20 == 3 ? noisy(x, y) : makeRgb(255, 255, 255); }, true},
+        {"one colour", [](std::int32_t, std::int32_t) { return makeRgb(40, 90, 200); }, true},
+    };
     TempDir dir;
-    const std::string photo = dir.path("photo.bmp"), flat = dir.path("flat.bmp"), drawing = dir.path("drawing.bmp");
-    writeBytes(photo, makeBmp24(200, 150, noisy));
-    writeBytes(flat, makeBmp24(200, 150, [](std::int32_t, std::int32_t) { return makeRgb(40, 90, 200); }));
-    writeBytes(drawing, makeBmp24(200, 150, [](std::int32_t x, std::int32_t y) {
-                   return (x / 25 + y / 30) % 2 == 0 ? makeRgb(255, 255, 255) : noisy(x, y);
-               }));
-    const Result<ConcealRoom> a = concealRoom(photo), b = concealRoom(flat), c = concealRoom(drawing);
-    ASSERT_TRUE(a && b && c);
-    EXPECT_FALSE(a->flat()) << a->flatPerMille;
-    EXPECT_TRUE(b->flat()) << b->flatPerMille;
-    EXPECT_TRUE(c->flat()) << c->flatPerMille;
-    EXPECT_EQ(a->capacityBytes, capacityBytes(200, 150));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.path("p.bmp"), makeBmp24(200, 150, c.colour));
+        const Result<ConcealRoom> room = concealRoom(dir.path("p.bmp"));
+        ASSERT_TRUE(room);
+        EXPECT_EQ(room->flat(), c.flat) << room->flatPerMille;
+        EXPECT_EQ(room->capacityBytes, capacityBytes(200, 150));
+    }
 }
 
 } // namespace

@@ -254,6 +254,12 @@ bool ConcealRoom::flat() const {
     return flatPerMille >= kFlatPerMille;
 }
 
+std::string flatWarning(const ConcealRoom& room) {
+    return std::to_string(room.flatPerMille / 10) +
+           "% of its pixels repeat their left neighbour; changes in flat areas can be found, so a photograph "
+           "hides better";
+}
+
 Result<ConcealRoom> concealRoom(const std::string& path, const Pump& pump) {
     Result<Carrier> carrier = openCarrier(path, pump);
     if (!carrier) {

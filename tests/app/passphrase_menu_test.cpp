@@ -149,10 +149,10 @@ private slots:
                                     << "HIDE" << MessageStyle::Error;
         QTest::newRow("too long either way")
             << "long" << false
-            << "TEXT FILE TO LARGE - this picture conceals at most 229 bytes, and takes at most 683 bytes sealed"
+            << "TEXT FILE TO LARGE - this picture conceals at most 201 bytes, and takes at most 683 bytes sealed"
             << "HIDE" << MessageStyle::Warning;
         QTest::newRow("too long concealed")
-            << "concealed too long" << true << "TEXT FILE TO LARGE - this picture conceals at most 229 bytes"
+            << "concealed too long" << true << "TEXT FILE TO LARGE - this picture conceals at most 201 bytes"
             << "HIDE" << MessageStyle::Warning;
         QTest::newRow("reveal without a cipher image") << "reveal, no cipher" << false << "BITMAP NOT SELECTED"
                                                        << "REVEAL" << MessageStyle::Warning;

@@ -193,17 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
         HideRefusal{"no text", {}, "", std::nullopt, "message Warning HIDE: Plaintext File Not Selected"},
         HideRefusal{"eight-bit picture", [](PassphraseHide& t) { writeEightBit(t.image, 120, 100); }, "hi",
                     std::nullopt, "message Error HIDE: BITMAP NOT 24 BIT"},
-        // 40 x 40 conceals 14 bytes and takes 383 sealed.
+        // 50 x 50 conceals 5 bytes and takes 635 sealed.
         HideRefusal{"too long either way",
-                    [](PassphraseHide& t) { testing::writeBmp24(t.image, 40, 40, testing::noisyColours(40, 40)); },
-                    std::string(384, 'a'), std::nullopt,
-                    "message Warning HIDE: TEXT FILE TO LARGE - this picture conceals at most 14 bytes, and takes "
-                    "at most 383 bytes sealed"},
+                    [](PassphraseHide& t) { testing::writeBmp24(t.image, 50, 50, testing::noisyColours(50, 50)); },
+                    std::string(636, 'a'), std::nullopt,
+                    "message Warning HIDE: TEXT FILE TO LARGE - this picture conceals at most 5 bytes, and takes "
+                    "at most 635 bytes sealed"},
         HideRefusal{"too long concealed",
-                    [](PassphraseHide& t) { testing::writeBmp24(t.image, 40, 40, testing::noisyColours(40, 40)); },
-                    std::string(15, 'a'), Answer{"pass", PassphraseForm::Concealed},
-                    "message Warning HIDE: TEXT FILE TO LARGE - this picture conceals at most 14 bytes"},
-        // 400 x 300 conceals 2461 bytes; no picture takes more than 683 sealed.
+                    [](PassphraseHide& t) { testing::writeBmp24(t.image, 50, 50, testing::noisyColours(50, 50)); },
+                    std::string(6, 'a'), Answer{"pass", PassphraseForm::Concealed},
+                    "message Warning HIDE: TEXT FILE TO LARGE - this picture conceals at most 5 bytes"},
+        // 400 x 300 conceals 2434 bytes; no picture takes more than 683 sealed.
         HideRefusal{"too long sealed",
                     [](PassphraseHide& t) { testing::writeBmp24(t.image, 400, 300, testing::noisyColours(400, 300)); },
                     std::string(684, 'a'), Answer{"pass", PassphraseForm::Sealed},

@@ -27,6 +27,8 @@ SEALED_BYTES = 683  # the most `hide --passphrase-file` seals
 FLOORS = (5, 6, 7, 8)
 RATES = (0.25, 1.0)  # controls, in bits per colour value
 DETECTORS = {**detectors.DETECTORS, **salt.DETECTORS}
+# The main tables' columns: all but the test aimed at the old salt, which only the salt section shows.
+COLUMNS = [d for d in DETECTORS if not d.startswith("first 128")]
 # What the targeted test at the old salt (128 raw bits at public places) gave on 145 256x256 tiles:
 # the red team's run, main at b425ebc, before the salt became syndromes.
 OLD_SALT_AUC = {"bound (1335 B)": (0.721, 0.70), "0 B": (0.748, 0.70)}
@@ -208,7 +210,10 @@ def salt_self_check(cache, cli_path, tile, cover, rng):
         flat = cover.reshape(-1).copy()
         embed.plus_minus_one(flat, places, rng)
         moved = flat.reshape(cover.shape)
-        for name in (f"{label} places, iso+-1", f"{label} places, |r|"):
+        names = [f"{label} places, iso+-1", f"{label} places, |r|"]
+        if label == "salt":
+            names += ["first 128 salt places, iso+-1", "first 128 salt places, |r|"]
+        for name in names:
             c, s = DETECTORS[name](cover), DETECTORS[name](moved)
             good = s > c
             ok &= good
@@ -282,7 +287,8 @@ def main():
 SHORT = {"chi-square, whole": "χ² whole", "chi-square, strips (max)": "χ² strips", "RS": "RS", "SPA": "SPA",
          "WS": "WS", "WS, strips (max)": "WS strips", "HCF-COM, channels": "HCF ch.", "HCF-COM, adjacency": "HCF adj.",
          "salt places, iso+-1": "salt places iso±1", "salt places, |r|": "salt places \\|r\\|",
-         "control places, iso+-1": "control iso±1", "control places, |r|": "control \\|r\\|"}
+         "control places, iso+-1": "control iso±1", "control places, |r|": "control \\|r\\|",
+         "first 128 salt places, iso+-1": "first 128 iso±1", "first 128 salt places, |r|": "first 128 \\|r\\|"}
 
 
 def table_auc(rs, name, d):
@@ -290,7 +296,7 @@ def table_auc(rs, name, d):
 
 
 def report(results, concealer, args):
-    names = list(DETECTORS)
+    names = COLUMNS
     by_size = collections.defaultdict(list)
     for r in results:
         by_size[r["size"]].append(r)
@@ -430,7 +436,7 @@ def floors(by_size):
     facts = {}
     for f in FLOORS:
         name = "concealed model|bound" if f == embed.LEAST_P else f"concealed model, p >= {f}|bound(p={f})"
-        worst = {size: max(table_auc(rs, name, d)[0] for d in DETECTORS) for size, rs in by_size.items()}
+        worst = {size: max(table_auc(rs, name, d)[0] for d in COLUMNS) for size, rs in by_size.items()}
         rs = by_size[min(by_size)]
         rate = np.mean([c for r in rs for c in r["changes"][name]]) / (3 * min(by_size) ** 2)
         facts[f] = (embed.bound(3_000_000, f), rate, max(worst.values()))
@@ -456,7 +462,8 @@ def floors(by_size):
     return text, rows
 
 
-SALT_COLUMNS = ("salt places, iso+-1", "salt places, |r|", "control places, iso+-1", "control places, |r|")
+SALT_COLUMNS = ("salt places, iso+-1", "salt places, |r|", "control places, iso+-1", "control places, |r|",
+                "first 128 salt places, iso+-1", "first 128 salt places, |r|")
 
 
 def salt_section(by_size, concealer):
@@ -470,10 +477,11 @@ def salt_section(by_size, concealer):
            "the mean |value - mean of its 4 neighbours| there less the picture's. The *control* columns are the same "
            "test at the places of a picture one row shorter, which nothing here favours.\n",
            "Before, the salt was 128 raw bits at the region's first places, about 64 changes whatever the file's "
-           "size. On 145 256x256 tiles of the same photographs (main at b425ebc), this test gave AUC "
-           f"{before['bound (1335 B)'][0]:.2f} at the bound (1335 B) and {before['0 B'][0]:.2f} with an empty "
-           f"file for iso±1, {before['0 B'][1]:.2f} for \\|r\\|, and 0.50 to 0.53 at the control places. "
-           "*Concealed model, old salt* below writes that old salt at the same places in this bench's covers. Now:\n",
+           "size. On 145 256x256 tiles of the same photographs (main at b425ebc), this test at those 128 places "
+           f"gave AUC {before['bound (1335 B)'][0]:.2f} at the bound (1335 B) and {before['0 B'][0]:.2f} with an "
+           f"empty file for iso±1, {before['0 B'][1]:.2f} for \\|r\\|, and 0.50 to 0.53 at the control places. "
+           "The *first 128* columns repeat that test here, and *concealed model, old salt* writes the old salt at "
+           "those places in this bench's covers. Now:\n",
            "| tiles | layout | payload | salt values changed | " + " | ".join(SHORT[d] for d in SALT_COLUMNS) + " |",
            "|---|---|---|---|" + "---|" * len(SALT_COLUMNS)]
     real = []
@@ -487,13 +495,13 @@ def salt_section(by_size, concealer):
             cells = []
             for d in SALT_COLUMNS:
                 value = table_auc(rs, name, d)[0]
-                if key[0] == "concealed (mirelith-cli)" and d.startswith("salt"):
+                if key[0] == "concealed (mirelith-cli)" and not d.startswith("control"):
                     real.append(value)
                 cells.append(f"**{value:.2f}**" if round(value, 2) > 0.6 else f"{value:.2f}")
             out.append(f"| {size}x{size} | {key[0]} | {key[1]} | {changed:.1f} | " + " | ".join(cells) + " |")
     out.append("")
     if real:
-        out.append(f"For mirelith-cli conceal the test's AUCs at the salt places run from {min(real):.2f} to "
+        out.append(f"For mirelith-cli conceal the test's AUCs at the salt places (all 4080 or the first 128) run from {min(real):.2f} to "
                    f"{max(real):.2f}, whatever the file's size (0.5 is a coin; standard errors as above).\n")
     return "\n".join(out)
 

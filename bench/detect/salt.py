@@ -58,10 +58,10 @@ def places(width, height):
 
 
 @functools.lru_cache(maxsize=None)
-def _interior(width, height, places_of):
-    """(y, x, c) of the places of a `places_of` = (W', H') picture read in a W x H one, less those
-    on the border, where the 4-neighbourhood is incomplete."""
-    v = places(*places_of)
+def _interior(width, height, places_of, count):
+    """(y, x, c) of the first `count` places of a `places_of` = (W', H') picture read in a W x H
+    one, less those on the border, where the 4-neighbourhood is incomplete."""
+    v = places(*places_of)[:count]
     pixel, c = v // 3, v % 3
     y, x = pixel // width, pixel % width
     keep = (y > 0) & (y < height - 1) & (x > 0) & (x < width - 1)
@@ -76,22 +76,22 @@ def _residuals(img):
     return flat, np.abs(a[1:-1, 1:-1] - (n[0] + n[1] + n[2] + n[3]) / 4.0)
 
 
-def _at(img, places_of):
+def _at(img, places_of, count):
     h, w, _ = img.shape
-    y, x, c = _interior(w, h, places_of)
+    y, x, c = _interior(w, h, places_of, count)
     flat, r = _residuals(img)
     return flat[y - 1, x - 1, c], r[y - 1, x - 1, c], r
 
 
-def iso_count(img, places_of):
+def iso_count(img, places_of, count=VALUES):
     """How many of the places sit exactly 1 off a flat 4-neighbourhood: where a +-1 shows most."""
-    flat, r, _ = _at(img, places_of)
+    flat, r, _ = _at(img, places_of, count)
     return float(np.count_nonzero(flat & (r == 1.0)))
 
 
-def residual_excess(img, places_of):
+def residual_excess(img, places_of, count=VALUES):
     """Mean |residual| at the places less the picture's."""
-    _, r, everywhere = _at(img, places_of)
+    _, r, everywhere = _at(img, places_of, count)
     return float(r.mean() - everywhere.mean())
 
 
@@ -112,10 +112,15 @@ def others(width, height):
     return np.setdiff1d(np.arange(3 * width * height), places(width, height))
 
 
-# The targeted test at the salt region, and the same at another size's places as its control.
+OLD_BITS = 128  # the salt was once raw bits at the region's first 128 places
+
+# The targeted test at the salt region, and the same at another size's places as its control; then
+# the test as it was aimed at the old salt, at the first 128 places alone.
 DETECTORS = {
     "salt places, iso+-1": lambda img: iso_count(img, own(img)),
     "salt places, |r|": lambda img: residual_excess(img, own(img)),
     "control places, iso+-1": lambda img: iso_count(img, control(img)),
     "control places, |r|": lambda img: residual_excess(img, control(img)),
+    "first 128 salt places, iso+-1": lambda img: iso_count(img, own(img), OLD_BITS),
+    "first 128 salt places, |r|": lambda img: residual_excess(img, own(img), OLD_BITS),
 }

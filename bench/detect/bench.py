@@ -390,7 +390,7 @@ METHOD = """## How it was measured
   at most one value of each group there (each run's first carrier per cover and `--self-check`).
 - **AUC**: Mann-Whitney over all covers and all carriers of one layout and payload; ties count half.
 - **Run**: `bench/detect/run` (three carriers per cover and layout, writes this file), `bench/detect/run
-  --quick` (one carrier each, writes `bench/out/detect.md`; 1.5 minutes here, the full run 4), `bench/detect/run
+  --quick` (one carrier each, writes `bench/out/detect.md`; 2 minutes here, the full run 4.5), `bench/detect/run
   --self-check` (each detector on one cover, half and fully replaced). They install what is missing with
   `scripts/deps bench`, build `mirelith-cli` in `build-bench/` and run Debian's `/usr/bin/python3`. Benches
   never run as tests.

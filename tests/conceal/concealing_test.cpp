@@ -162,6 +162,21 @@ TEST(Conceal, EveryLengthUpToTheBoundComesBackExactly) {
         << over.message();
 }
 
+// One pixel wide, a few pixels high, and rows wider than one read takes (read in parts).
+TEST(Conceal, PicturesOfEveryShapeComeBack) {
+    for (const auto& [w, h] : {std::pair{1, 3000}, std::pair{3000, 2}, std::pair{600000, 2}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Scene scene(makeBmp24(w, h, noisy));
+        const std::vector<std::uint8_t> bytes = bytesOf(capacityBytes(w, h), 8);
+        ASSERT_GT(bytes.size(), 0u);
+        ASSERT_TRUE(scene.conceal(bytes));
+        EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytes));
+        const Result<ConcealRoom> room = concealRoom(scene.image);
+        ASSERT_TRUE(room);
+        EXPECT_FALSE(room->flat()) << room->flatPerMille;
+    }
+}
+
 TEST(Conceal, EveryByteValueComesBack) {
     Scene scene(makeBmp24(150, 110, noisy));
     std::vector<std::uint8_t> bytes(256);

@@ -19,12 +19,23 @@ import bmp
 import covers
 import detectors
 import embed
+import salt
 
 SEED = 19
 DESIGNED_TEXT = 993  # the most `hide` takes
 SEALED_BYTES = 683  # the most `hide --passphrase-file` seals
 FLOORS = (5, 6, 7, 8)
 RATES = (0.25, 1.0)  # controls, in bits per colour value
+DETECTORS = {**detectors.DETECTORS, **salt.DETECTORS}
+# The main tables' columns: all but the test aimed at the old salt, which only the salt section shows.
+COLUMNS = [d for d in DETECTORS if not d.startswith("first 128")]
+# What the targeted test at the old salt (128 raw bits at public places) gave on 145 256x256 tiles:
+# the red team's run, main at b425ebc, before the salt became syndromes.
+OLD_SALT_AUC = {"bound (1335 B)": (0.721, 0.70), "0 B": (0.748, 0.70)}
+
+
+def scores(img):
+    return {name: f(img) for name, f in DETECTORS.items()}
 
 
 def payloads(size):
@@ -35,14 +46,20 @@ def payloads(size):
 
 def configs(size, concealer):
     """(key, what it makes): key = (layout, payload label, bytes or rate)."""
+    n = 3 * size * size
     out = [(("designed", f"{DESIGNED_TEXT} chars", DESIGNED_TEXT), "designed"),
            (("designed, sealed", f"{SEALED_BYTES} B sealed", SEALED_BYTES), "sealed")]
+    # An empty file: the salt and the header alone, where the salt region weighs most.
+    if concealer:
+        out.append((("concealed (mirelith-cli)", "0 B", 0), "conceal"))
+    out.append((("concealed model", "0 B", 0), "model"))
+    out.append((("concealed model, old salt", "0 B", 0), "old-salt"))
+    out.append((("concealed model, old salt", "bound", embed.bound(n)), "old-salt"))
     for label, length in payloads(size):
         if concealer:
             out.append((("concealed (mirelith-cli)", label, length), "conceal"))
         out.append((("concealed model", label, length), "model"))
         out.append((("LSB replacement, same bits", label, length), "lsbr-same"))
-    n = 3 * size * size
     out.append((("+-1 uncoded, same bits", "bound", embed.bound(n)), "pm1-same"))
     for f in FLOORS:
         if f != embed.LEAST_P:
@@ -62,7 +79,8 @@ def work(job):
     cover = bmp.read(path)
     n = cover.size
     cli = embed.Cli(cli_path, os.path.join(cache, "work", str(os.getpid())))
-    result = {"path": path, "size": size, "cover": detectors.scores(cover), "carriers": {}, "changes": {}}
+    region = salt.places(cover.shape[1], cover.shape[0])
+    result = {"path": path, "size": size, "cover": scores(cover), "carriers": {}, "changes": {}, "salt": {}}
     if concealer and cli.conceals_up_to(path) != embed.bound(n):
         raise RuntimeError(f"mirelith-cli info gives {cli.conceals_up_to(path)} as the bound of {path}, "
                            f"the format {embed.bound(n)}")
@@ -70,7 +88,7 @@ def work(job):
         layout, label, amount = key
         name = f"{layout}|{label}"
         ci = zlib.crc32(name.encode())  # the same draws whichever layouts run
-        rows, changes = [], []
+        rows, changes, at_salt = [], [], []
         for rep in range(repeats):
             rng = rng_for(index, ci, rep)
             tag = f"{index}-{ci}-{rep}"
@@ -85,6 +103,8 @@ def work(job):
                 carrier = cli.carrier(path, tag, data, "conceal", passphrase=rng.bytes(12).hex().encode(), check=rep == 0)
             elif kind == "model":
                 carrier, _ = embed.conceal_model(cover, amount, rng)
+            elif kind == "old-salt":
+                carrier, _ = embed.conceal_model(cover, amount, rng, old_salt=True)
             elif kind.startswith("floor"):
                 carrier, _ = embed.conceal_model(cover, amount, rng, int(kind[5:]))
             elif kind == "lsbr-same":
@@ -99,9 +119,15 @@ def work(job):
             if np.abs(diff).max() > 1:
                 raise RuntimeError(f"{name}: a value moved by more than 1 in {path}")
             changes.append(int(np.count_nonzero(diff)))
-            rows.append(detectors.scores(carrier))
+            in_groups = diff.reshape(-1)[region].reshape(salt.GROUPS, salt.GROUP_SIZE) != 0
+            if kind == "conceal" and in_groups.sum(axis=1).max() > 1:
+                raise RuntimeError(f"mirelith-cli conceal changed more than one value of a salt group in {path}: "
+                                   "the salt places here are not the program's")
+            at_salt.append(int(in_groups.sum()))
+            rows.append(scores(carrier))
         result["carriers"][name] = rows
         result["changes"][name] = changes
+        result["salt"][name] = at_salt
     return result
 
 
@@ -126,9 +152,10 @@ def auc(cover_scores, carrier_scores):
     return value, se
 
 
-def self_check(cache):
+def self_check(cache, cli_path):
     """Each estimator reads a cover low and a fully replaced picture high; the model changes
-    (1 - 2^-p) / p values per body bit."""
+    (1 - 2^-p) / p values per body bit; the salt places are where mirelith-cli conceal changes one
+    value a group, and the test there sees +-1 at them."""
     tile = covers.make(os.path.join(cache, "covers"))[0][0]
     cover = bmp.read(tile)
     rng = np.random.default_rng(1)
@@ -154,14 +181,43 @@ def self_check(cache):
         c, s = detectors.DETECTORS[name](cover), detectors.DETECTORS[name](pm)
         print(f"{'ok ' if s > c else 'BAD'} {name}: cover {c:.3f}, +-1 everywhere {s:.3f}")
         ok &= s > c
+    ok &= salt_self_check(cache, cli_path, tile, cover, rng)
     length = embed.bound(cover.size)
     p = embed.code_parameter(cover.size, length)
     _, changed = embed.conceal_model(cover, length, rng)
-    body = changed - (embed.SALT_BITS + embed.HEADER_BITS) / 2
+    # The salt changes one value in each group whose syndrome differs, the header half its bits.
+    body = changed - salt.GROUPS * 255 / 256 - embed.HEADER_BITS / 2
     per_bit, expected = body / (8 * (length + 16)), (1 - 2.0 ** -p) / p
     good = abs(per_bit - expected) < 0.15 * expected
     ok &= good
     print(f"{'ok ' if good else 'BAD'} model at the bound: p = {p}, {per_bit:.4f} changes per body bit (expected {expected:.4f})")
+    return ok
+
+
+def salt_self_check(cache, cli_path, tile, cover, rng):
+    ok = True
+    h, w, _ = cover.shape
+    cli = embed.Cli(cli_path, os.path.join(cache, "work", "self-check"))
+    if cli.has("conceal"):
+        carrier = cli.carrier(tile, "salt", b"", "conceal", passphrase=b"self check", check=True)
+        diff = (carrier != cover).reshape(-1)
+        per_group = diff[salt.places(w, h)].reshape(salt.GROUPS, salt.GROUP_SIZE).sum(axis=1)
+        good = per_group.max() <= 1 and per_group.sum() >= salt.GROUPS - 2
+        ok &= good
+        print(f"{'ok ' if good else 'BAD'} mirelith-cli conceal of an empty file: {per_group.sum()} of its "
+              f"{diff.sum()} changes at the salt places, at most {per_group.max()} a group")
+    for label, places in (("salt", salt.places(w, h)), ("control", salt.places(w, h - 1))):
+        flat = cover.reshape(-1).copy()
+        embed.plus_minus_one(flat, places, rng)
+        moved = flat.reshape(cover.shape)
+        names = [f"{label} places, iso+-1", f"{label} places, |r|"]
+        if label == "salt":
+            names += ["first 128 salt places, iso+-1", "first 128 salt places, |r|"]
+        for name in names:
+            c, s = DETECTORS[name](cover), DETECTORS[name](moved)
+            good = s > c
+            ok &= good
+            print(f"{'ok ' if good else 'BAD'} {name}: cover {c:.3f}, every {label} place +-1 {s:.3f}")
     return ok
 
 
@@ -197,7 +253,7 @@ def main():
     args = ap.parse_args()
     CACHE_COVERS = os.path.join(args.cache, "covers")
     if args.self_check:
-        sys.exit(0 if self_check(args.cache) else 1)
+        sys.exit(0 if self_check(args.cache, args.cli) else 1)
     scores_path = os.path.join(args.cache, f"scores-{args.repeats}.json")  # quick and full runs apart
     if args.report_only:
         with open(scores_path) as f:
@@ -229,7 +285,10 @@ def main():
 
 
 SHORT = {"chi-square, whole": "χ² whole", "chi-square, strips (max)": "χ² strips", "RS": "RS", "SPA": "SPA",
-         "WS": "WS", "WS, strips (max)": "WS strips", "HCF-COM, channels": "HCF ch.", "HCF-COM, adjacency": "HCF adj."}
+         "WS": "WS", "WS, strips (max)": "WS strips", "HCF-COM, channels": "HCF ch.", "HCF-COM, adjacency": "HCF adj.",
+         "salt places, iso+-1": "salt places iso±1", "salt places, |r|": "salt places \\|r\\|",
+         "control places, iso+-1": "control iso±1", "control places, |r|": "control \\|r\\|",
+         "first 128 salt places, iso+-1": "first 128 iso±1", "first 128 salt places, |r|": "first 128 \\|r\\|"}
 
 
 def table_auc(rs, name, d):
@@ -237,7 +296,7 @@ def table_auc(rs, name, d):
 
 
 def report(results, concealer, args):
-    names = list(detectors.DETECTORS)
+    names = COLUMNS
     by_size = collections.defaultdict(list)
     for r in results:
         by_size[r["size"]].append(r)
@@ -274,6 +333,7 @@ def report(results, concealer, args):
         out.append("")
     out.append(f"Largest standard error of an AUC above (Hanley and McNeil): {worst_se:.3f}; "
                "the 512x512 rows rest on few covers.\n")
+    out.append(salt_section(by_size, concealer))
     out.append(changes_section(by_size, concealer))
     out.extend(floor_rows)
     out.append("## Flat pictures\n")
@@ -305,13 +365,17 @@ METHOD = """## How it was measured
   the most it takes on any picture (hide upper-cases them); *designed, sealed*: `hide --passphrase-file F`
   with 683 random bytes, the most it seals (a 993-character line); *concealed (mirelith-cli)*:
   `mirelith-cli conceal TILE FILE --passphrase-file F --output OUT` with random bytes, when the binary has
-  it; *concealed model*: numpy's model of the concealed layout's changes: 128 salt and 224 header bits and
-  the Hamming-coded body at distinct random positions, p the largest in [7, 12] that fits (or [floor, 12]),
-  +-1 where a bit or syndrome differs (0 up, 255 down); *LSB replacement, same bits*: the model's bit
+  it; *concealed model*: numpy's model of the concealed layout's changes: the salt as the syndromes of the
+  16 groups of 255 values at the salt places, then 224 header bits and the Hamming-coded body at distinct
+  random positions among the other values, p the largest in [7, 12] that fits (or [floor, 12]), +-1 where a
+  bit or syndrome differs (0 up, 255 down); *concealed model, old salt*: the same with the salt as 128 raw
+  bits at the salt region's first 128 places, as the layout had it before; *LSB replacement, same bits*: the
+  model's 128 salt, 224 header and body bits
   count written by replacing lowest bits at random positions (the positive control: the same payload, the
   embedding the concealed layout refuses); *+-1 uncoded, same bits*: the same bits by +-1 without coding
-  (what the Hamming code saves); fixed-rate controls at 0.25 and 1 bit per value. Payloads: 1 KiB, 4 KiB
-  (512x512 only: it does not fit 256x256) and the bound, floor(7 floor((3WH - 352) / 127) / 8) - 16 bytes.
+  (what the Hamming code saves); fixed-rate controls at 0.25 and 1 bit per value. Payloads: 0 B (the
+  concealed layouts only), 1 KiB, 4 KiB (512x512 only: it does not fit 256x256) and the bound,
+  floor(7 floor((3WH - 4304) / 127) / 8) - 16 bytes.
 - **Detectors** (`bench/detect/detectors.py`, numpy, from the papers; higher score = more likely a carrier):
   chi-square attack (Westfeld and Pfitzmann 1999), its p as log(p / (1 - p)) so that ranks do not tie,
   over the whole picture and the largest over strips of 4 columns and of 4 rows; RS (Fridrich, Goljan and Du
@@ -321,9 +385,12 @@ METHOD = """## How it was measured
   (the strip scan is ours, not a classic attack); calibrated HCF centre of mass (Ker 2005) per channel and
   on the adjacency histogram of horizontal pairs, each divided by the same of the 2x2-averaged picture.
   The first six look for the pairs-of-values signature of replacing the lowest bit, the HCF two for +-1.
+  The last four are the targeted test at the salt region (`bench/detect/salt.py`; the section above): the
+  places computed from W and H as a reader would, and checked against mirelith-cli, whose conceal must change
+  at most one value of each group there (each run's first carrier per cover and `--self-check`).
 - **AUC**: Mann-Whitney over all covers and all carriers of one layout and payload; ties count half.
 - **Run**: `bench/detect/run` (three carriers per cover and layout, writes this file), `bench/detect/run
-  --quick` (one carrier each, writes `bench/out/detect.md`; 1.5 minutes here, the full run 4), `bench/detect/run
+  --quick` (one carrier each, writes `bench/out/detect.md`; 2 minutes here, the full run 4.5), `bench/detect/run
   --self-check` (each detector on one cover, half and fully replaced). They install what is missing with
   `scripts/deps bench`, build `mirelith-cli` in `build-bench/` and run Debian's `/usr/bin/python3`. Benches
   never run as tests.
@@ -369,7 +436,7 @@ def floors(by_size):
     facts = {}
     for f in FLOORS:
         name = "concealed model|bound" if f == embed.LEAST_P else f"concealed model, p >= {f}|bound(p={f})"
-        worst = {size: max(table_auc(rs, name, d)[0] for d in detectors.DETECTORS) for size, rs in by_size.items()}
+        worst = {size: max(table_auc(rs, name, d)[0] for d in COLUMNS) for size, rs in by_size.items()}
         rs = by_size[min(by_size)]
         rate = np.mean([c for r in rs for c in r["changes"][name]]) / (3 * min(by_size) ** 2)
         facts[f] = (embed.bound(3_000_000, f), rate, max(worst.values()))
@@ -395,10 +462,54 @@ def floors(by_size):
     return text, rows
 
 
+SALT_COLUMNS = ("salt places, iso+-1", "salt places, |r|", "control places, iso+-1", "control places, |r|",
+                "first 128 salt places, iso+-1", "first 128 salt places, |r|")
+
+
+def salt_section(by_size, concealer):
+    """The targeted test at the salt region: the old layout's figures beside this run's."""
+    before = OLD_SALT_AUC
+    out = ["## The salt region\n",
+           f"The salt's 16 bytes are the syndromes of {salt.GROUPS} groups of {salt.GROUP_SIZE} values whose places "
+           f"anyone can compute from the picture's width and height: P(K0, N)(0..{salt.VALUES - 1}), "
+           "about 16 changes among those 4080 values. The targeted test looks at them alone: *iso±1* counts the "
+           "places whose value sits exactly 1 off a flat 4-neighbourhood (its four neighbours equal), *\\|r\\|* is "
+           "the mean |value - mean of its 4 neighbours| there less the picture's. The *control* columns are the same "
+           "test at the places of a picture one row shorter, which nothing here favours.\n",
+           "Before, the salt was 128 raw bits at the region's first places, about 64 changes whatever the file's "
+           "size. On 145 256x256 tiles of the same photographs (main at b425ebc), this test at those 128 places "
+           f"gave AUC {before['bound (1335 B)'][0]:.2f} at the bound (1335 B) and {before['0 B'][0]:.2f} with an "
+           f"empty file for iso±1, {before['0 B'][1]:.2f} for \\|r\\|, and 0.50 to 0.53 at the control places. "
+           "The *first 128* columns repeat that test here, and *concealed model, old salt* writes the old salt at "
+           "those places in this bench's covers. Now:\n",
+           "| tiles | layout | payload | salt values changed | " + " | ".join(SHORT[d] for d in SALT_COLUMNS) + " |",
+           "|---|---|---|---|" + "---|" * len(SALT_COLUMNS)]
+    real = []
+    for size in sorted(by_size):
+        rs = by_size[size]
+        for key, _ in configs(size, concealer):
+            if key[0] not in ("concealed (mirelith-cli)", "concealed model, old salt") and key[1:] != ("0 B", 0):
+                continue
+            name = f"{key[0]}|{key[1]}"
+            changed = np.mean([c for r in rs for c in r["salt"][name]])
+            cells = []
+            for d in SALT_COLUMNS:
+                value = table_auc(rs, name, d)[0]
+                if key[0] == "concealed (mirelith-cli)" and not d.startswith("control"):
+                    real.append(value)
+                cells.append(f"**{value:.2f}**" if round(value, 2) > 0.6 else f"{value:.2f}")
+            out.append(f"| {size}x{size} | {key[0]} | {key[1]} | {changed:.1f} | " + " | ".join(cells) + " |")
+    out.append("")
+    if real:
+        out.append(f"For mirelith-cli conceal the test's AUCs at the salt places (all 4080 or the first 128) run from {min(real):.2f} to "
+                   f"{max(real):.2f}, whatever the file's size (0.5 is a coin; standard errors as above).\n")
+    return "\n".join(out)
+
+
 def changes_section(by_size, concealer):
     out = ["## Changes per hidden bit\n",
-           "Values changed per bit of the file (the 352 salt and header bits and the 16-byte tag are "
-           "overhead, counted in the changes but not in the bits); the body alone changes (1 - 2^-p) / p "
+           "Values changed per bit of the file (the salt's 16 groups, the 224 header bits and the 16-byte tag "
+           "are overhead, counted in the changes but not in the bits); the body alone changes (1 - 2^-p) / p "
            "per bit.\n",
            "| tiles | payload | p | (1 - 2^-p) / p | model | mirelith-cli conceal |", "|---|---|---|---|---|---|"]
     for size in sorted(by_size):

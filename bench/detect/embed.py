@@ -7,8 +7,9 @@ import subprocess
 import numpy as np
 
 import bmp
+import salt
 
-SALT_BITS = 128
+SALT_BITS = 128  # the salt's bytes, carried as the syndromes of the salt region's 16 groups
 HEADER_BITS = 224
 LEAST_P, MOST_P = 7, 12
 
@@ -19,14 +20,16 @@ def values(img):
 
 def bound(n_values, least_p=LEAST_P):
     """Longest concealed file whose groups fit with the code parameter `least_p`."""
-    groups = (n_values - SALT_BITS - HEADER_BITS) // ((1 << least_p) - 1)
+    if n_values <= salt.VALUES + HEADER_BITS:
+        return 0
+    groups = (n_values - salt.VALUES - HEADER_BITS) // ((1 << least_p) - 1)
     return max(0, least_p * groups // 8 - 16)
 
 
 def code_parameter(n_values, length, least_p=LEAST_P):
     """The largest p in [least_p, 12] whose groups hold the body, or None: too long."""
     body = 8 * (length + 16)
-    room = n_values - SALT_BITS - HEADER_BITS
+    room = n_values - salt.VALUES - HEADER_BITS
     for p in range(MOST_P, least_p - 1, -1):
         if math.ceil(body / p) * ((1 << p) - 1) <= room:
             return p
@@ -42,26 +45,41 @@ def plus_minus_one(flat, where, rng):
     flat[where] = (v + step).astype(np.uint8)
 
 
-def conceal_model(img, length, rng, least_p=LEAST_P):
-    """The concealed layout's changes on `img` for a file of `length` bytes: salt and header bits
-    at random positions, the body Hamming-coded over groups of 2^p - 1 random positions, each
-    differing syndrome mended by +-1 on one value. Returns (carrier, values changed)."""
+def syndromes(lsb):
+    """Per row of lowest bits: the XOR of (t + 1) over the t whose bit is 1."""
+    return np.bitwise_xor.reduce(lsb.astype(np.int64) * np.arange(1, lsb.shape[1] + 1), axis=1)
+
+
+def conceal_model(img, length, rng, least_p=LEAST_P, old_salt=False):
+    """The concealed layout's changes on `img` for a file of `length` bytes: the salt as the
+    syndromes of the 16 public groups of 255 values (or, with `old_salt`, as the layout had it
+    before, 128 raw bits at the region's first 128 places), the header bits at random data slots,
+    the body Hamming-coded over groups of 2^p - 1 random data slots, each differing syndrome
+    mended by +-1 on one value. Returns (carrier, values changed)."""
+    h, w, _ = img.shape
     flat = img.reshape(-1).copy()
     n = flat.size
     p = code_parameter(n, length, least_p)
     if p is None:
-        raise ValueError(f"{length} bytes do not fit {img.shape[1]}x{img.shape[0]} with p >= {least_p}")
+        raise ValueError(f"{length} bytes do not fit {w}x{h} with p >= {least_p}")
+    region = salt.places(w, h)
+    if old_salt:
+        raw = region[:SALT_BITS]
+        changed = [raw[(flat[raw] & 1) != rng.integers(0, 2, raw.size)]]
+    else:
+        groups = region.reshape(salt.GROUPS, salt.GROUP_SIZE)
+        d = syndromes(flat[groups] & 1) ^ rng.integers(0, 256, salt.GROUPS)
+        rows = np.nonzero(d)[0]
+        changed = [groups[rows, d[rows] - 1]]
     body_bits = 8 * (length + 16)
     group = (1 << p) - 1
     count = math.ceil(body_bits / p)
-    slots = rng.choice(n, SALT_BITS + HEADER_BITS + count * group, replace=False)
-    head = slots[: SALT_BITS + HEADER_BITS]
-    # Salt and ciphertext bits look random: each differs from the value's lowest bit half the time.
-    head_bits = rng.integers(0, 2, head.size)
-    changed = [head[(flat[head] & 1) != head_bits]]
+    slots = salt.others(w, h)[rng.choice(n - salt.VALUES, HEADER_BITS + count * group, replace=False)]
+    head = slots[:HEADER_BITS]
+    # Ciphertext bits look random: each differs from the value's lowest bit half the time.
+    changed.append(head[(flat[head] & 1) != rng.integers(0, 2, head.size)])
     body = slots[head.size :].reshape(count, group)
-    lsb = (flat[body] & 1).astype(np.int64)
-    syndrome = np.bitwise_xor.reduce(lsb * np.arange(1, group + 1), axis=1)
+    syndrome = syndromes(flat[body] & 1)
     target = rng.integers(0, 1 << p, count)
     pad = count * p - body_bits  # the last group's top bits are padding: left as they come
     if pad:

@@ -19,4 +19,14 @@ bool EventPump::pump() {
     return !stopped_;
 }
 
+bool EventPump::waitUntil(const std::function<bool()>& done) {
+    while (!stopped_ && !done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (hook_) {
+            hook_();
+        }
+    }
+    return !stopped_;
+}
+
 } // namespace mirelith::app

@@ -18,6 +18,9 @@ public:
 
     // False once stop() has been called, before or during the events it handled.
     bool pump();
+    // Handles events as they come until done() or stop(), sleeping between them rather than
+    // spinning; done() is asked again after each round. False once stopped.
+    bool waitUntil(const std::function<bool()>& done);
     // A Pump for the BMP file code.
     Pump asPump() {
         return [this] { return pump(); };

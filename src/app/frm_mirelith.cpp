@@ -1,12 +1,15 @@
 #include "app/frm_mirelith.h"
 
 #include "app/file_drop.h"
+#include "app/passphrase_dialog.h"
 #include "app/picture_box_widget.h"
 #include "app/qt_command_host.h"
 #include "app/qt_dialogs.h"
+#include "app/qt_work_thread.h"
 #include "app/taskbar_hint.h"
 #include "app/text_box.h"
 #include "app/wait_cursor.h"
+#include "window/passphrase_commands.h"
 #include "window/window_controller.h"
 
 #include <QAction>
@@ -154,15 +157,25 @@ QString versionCaption() {
 
 } // namespace
 
-FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
+FrmMirelith::FrmMirelith(Dialogs* dialogs, QWidget* parent) : FrmMirelith(WindowSeams{dialogs}, parent) {}
+
+FrmMirelith::FrmMirelith(const WindowSeams& seams, QWidget* parent) : QMainWindow(parent) {
     createControls();
     createMenus();
     setControlTabOrder();
-    dialogs_ = dialogs ? dialogs : ownDialogs_;
+    dialogs_ = seams.dialogs ? seams.dialogs : ownDialogs_;
     host_ = std::make_unique<QtCommandHost>(
         pictures_, WindowWidgets{keyEdit_, plaintextEdit_, ciphertextEdit_, plaintextPicture_, cipherPicture_},
         *dialogs_, pump_);
     controller_ = std::make_unique<WindowController>(state_, *host_, *host_, *dialogs_);
+    PassphraseDialogs* passphraseDialogs = seams.passphraseDialogs;
+    if (!passphraseDialogs) {
+        ownPassphraseDialogs_ = std::make_unique<QtPassphraseDialogs>(this, pump_);
+        passphraseDialogs = ownPassphraseDialogs_.get();
+    }
+    workThread_ = std::make_unique<QtWorkThread>(pump_);
+    passphraseCommands_ = std::make_unique<PassphraseCommands>(*controller_, state_, *host_, *host_, *passphraseDialogs,
+                                                               *workThread_, seams.keyLimits);
     connectControls();
     takeFileDrops();
     setWindowTitle(versionCaption());
@@ -226,6 +239,14 @@ void FrmMirelith::createMenus() {
     // A menu title with no items, acting on nothing.
     QAction* help = menuBar()->addAction(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
+
+    // After the designed two, on the same line of the bar, so nothing below it moves.
+    QMenu* passphrase = menuBar()->addMenu(tr("&Passphrase"));
+    passphrase->setObjectName(QStringLiteral("mnuPassphrase"));
+    passphrase->addAction(tr("&Hide with Passphrase..."), this, &FrmMirelith::hideWithPassphrase)
+        ->setObjectName(QStringLiteral("mnuHideWithPassphrase"));
+    passphrase->addAction(tr("&Reveal with Passphrase..."), this, &FrmMirelith::revealWithPassphrase)
+        ->setObjectName(QStringLiteral("mnuRevealWithPassphrase"));
     const int natural = menuBar()->sizeHint().height();
     const int aligned = alignedMenuHeight(natural, devicePixelRatioF());
     auto* style = new MenuBarStyle(aligned - natural);
@@ -327,6 +348,15 @@ void FrmMirelith::hideMessage() {
 void FrmMirelith::revealMessage() {
     const WaitCursor wait;
     controller_->reveal();
+}
+// The wait cursor stays up while the key is derived; the dialogs and message boxes show the arrow.
+void FrmMirelith::hideWithPassphrase() {
+    const WaitCursor wait;
+    passphraseCommands_->hide();
+}
+void FrmMirelith::revealWithPassphrase() {
+    const WaitCursor wait;
+    passphraseCommands_->reveal();
 }
 void FrmMirelith::plaintextChanged() {
     controller_->plaintextChanged();

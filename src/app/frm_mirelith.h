@@ -4,6 +4,7 @@
 #include "app/event_pump.h"
 #include "carrier/box_pictures.h"
 #include "carrier/command_state.h"
+#include "seal/sealed_format.h"
 
 #include <QMainWindow>
 
@@ -17,7 +18,10 @@ class QPushButton;
 
 namespace mirelith {
 class Dialogs;
+class PassphraseCommands;
+class PassphraseDialogs;
 class WindowController;
+class WorkThread;
 } // namespace mirelith
 
 namespace mirelith::app {
@@ -26,12 +30,24 @@ class PictureBoxWidget;
 class QtDialogs;
 class QtCommandHost;
 
-// The main window: key bar, message boxes, the two pictures, Hide and Reveal.
+// What tests put in place of the window's own: each left empty is the window's own.
+struct WindowSeams {
+    // The message boxes and file choices.
+    Dialogs* dialogs = nullptr;
+    // The passphrase dialogs.
+    PassphraseDialogs* passphraseDialogs = nullptr;
+    // What a key derivation of the Passphrase menu costs.
+    seal::Limits keyLimits = seal::kDefaultLimits;
+};
+
+// The main window: key bar, message boxes, the two pictures, Hide and Reveal, and the Passphrase
+// menu.
 class FrmMirelith : public QMainWindow {
     Q_OBJECT
 public:
     // dialogs answers the message boxes and file choices; by default the window's own Qt dialogs.
     explicit FrmMirelith(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    explicit FrmMirelith(const WindowSeams& seams, QWidget* parent = nullptr);
     ~FrmMirelith() override;
 
     const CommandState& state() const { return state_; }
@@ -54,6 +70,8 @@ private slots:
     void decryptMessage();
     void hideMessage();
     void revealMessage();
+    void hideWithPassphrase();
+    void revealWithPassphrase();
     void plaintextChanged();
 
 private:
@@ -87,6 +105,9 @@ private:
     bool shownOnce_ = false;
     std::unique_ptr<QtCommandHost> host_;
     std::unique_ptr<WindowController> controller_;
+    std::unique_ptr<PassphraseDialogs> ownPassphraseDialogs_;
+    std::unique_ptr<WorkThread> workThread_;
+    std::unique_ptr<PassphraseCommands> passphraseCommands_;
 };
 
 } // namespace mirelith::app

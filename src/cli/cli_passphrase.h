@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
+#include "seal/sealing.h"
 #include "seal/secret_bytes.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 namespace mirelith::cli {
 
 // The longest passphrase line.
-inline constexpr std::size_t kMaxPassphrase = 4096;
+inline constexpr std::size_t kMaxPassphrase = seal::kMaxPassphraseBytes;
 
 // Whether the passphrase will be typed twice, to catch a slip before it seals.
 enum class PassphraseUse { Open, Seal };

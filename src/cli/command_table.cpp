@@ -78,8 +78,9 @@ const std::vector<CommandSpec> kCommands = {
     {.name = "info",
      .operands = {kImage},
      .groups = {},
-     .help = {"Print size, depth, how many characters it can carry, its message length",
-              "and whether the message is sealed. It takes no key and no passphrase."},
+     .help = {"Print size, depth, how many characters it can carry, how many bytes it",
+              "conceals (with a warning for a flat picture), its message length and whether",
+              "the message is sealed. It takes no key and no passphrase."},
      .example = "mirelith-cli info seab.bmp",
      .run = infoCommand},
 };

@@ -36,13 +36,6 @@ std::string concealOutput(const CliOptions& options) {
     return options.output.value_or(cipherPathFor(options.operands[0]));
 }
 
-// What a flat picture's warning says: where no embedding stays unseen.
-std::string flatWarning(const conceal::ConcealRoom& room) {
-    return std::to_string(room.flatPerMille / 10) +
-           "% of its pixels repeat their left neighbour; changes in flat areas can be found, so a photograph "
-           "hides better";
-}
-
 // The bytes to conceal, in locked memory: at most the picture's capacity, or refused.
 Result<seal::SecretBytes> readConcealBytes(const std::string& path, std::FILE* in, std::uint64_t capacity) {
     refuseDumpsAndTracing();
@@ -95,7 +88,7 @@ int concealCommand(const CliOptions& options, const std::optional<std::string>&,
         return failure(io, folder.message());
     }
     if (room->flat()) {
-        io.err.print("mirelith-cli: warning: %s: %s\n", image.c_str(), flatWarning(room.value()).c_str());
+        io.err.print("mirelith-cli: warning: %s: %s\n", image.c_str(), conceal::flatWarning(room.value()).c_str());
     }
     Result<seal::SecretBytes> passphrase = readPassphrase(options, io.in, io.err, PassphraseUse::Seal);
     if (!passphrase) {
@@ -135,7 +128,7 @@ std::string concealInfoLine(const std::string& path) {
     std::string line = "conceal: conceals up to " + std::to_string(room->capacityBytes) +
                        (room->capacityBytes == 1 ? " byte" : " bytes");
     if (room->flat()) {
-        line += "; warning: " + flatWarning(room.value());
+        line += "; warning: " + conceal::flatWarning(room.value());
     }
     return line + "\n";
 }

@@ -73,12 +73,12 @@ std::array<std::uint8_t, 32> saltPermutationKey(std::int32_t width, std::int32_t
     return key;
 }
 
-SaltValues::SaltValues(std::int32_t width, std::int32_t height) {
+SaltValues::SaltValues(std::int32_t width, std::int32_t height) : inOrder_(kSaltSlots) {
     const KeyedPermutation permutation(saltPermutationKey(width, height), valueCount(width, height));
-    for (std::uint32_t bit = 0; bit < kSaltSlots; ++bit) {
-        byBit_[bit] = permutation.forward(bit);
+    for (std::uint32_t i = 0; i < kSaltSlots; ++i) {
+        inOrder_[i] = permutation.forward(i);
     }
-    sorted_ = byBit_;
+    sorted_ = inOrder_;
     std::sort(sorted_.begin(), sorted_.end());
 }
 

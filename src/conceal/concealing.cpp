@@ -33,6 +33,7 @@ constexpr std::uint64_t kEncryptionKeyId = 2;
 // photograph measured in bench/detect.md reaches it, every drawing and screenshot there does.
 constexpr int kFlatPerMille = 750;
 constexpr std::int32_t kFlatSampleRows = 256;
+constexpr std::size_t kFlatSamplePixels = 65536;
 
 Error nothingOpens() {
     return Error{std::string(kNothingOpens), ErrorKind::Format};
@@ -212,10 +213,15 @@ Result<std::vector<std::uint16_t>> syndromesOf(const Carrier& carrier, const Sal
         }
         share(0, [&] { return !stop.load() && (!pump || pump()); });
     }
+    // The cause, not the stop it made the other threads take.
+    const Status* failed = nullptr;
     for (const Status& outcome : outcomes) {
-        if (!outcome) {
-            return outcome.error();
+        if (!outcome && (failed == nullptr || failed->kind() == ErrorKind::Cancelled)) {
+            failed = &outcome;
         }
+    }
+    if (failed != nullptr) {
+        return failed->error();
     }
     for (unsigned t = 1; t < threads; ++t) {
         for (std::size_t g = 0; g < shares[0].size(); ++g) {
@@ -229,6 +235,15 @@ std::uint32_t dataValue(const SaltValues& salt, const KeyedPermutation& permutat
     return salt.unrank(permutation.forward(static_cast<std::uint32_t>(slot)));
 }
 
+// Salt byte `byte` as the picture holds it: the syndrome of its group.
+std::uint8_t saltSyndrome(const Carrier& carrier, const SaltValues& salt, std::size_t byte) {
+    std::uint32_t syndrome = 0;
+    for (std::uint32_t t = 0; t < kSaltGroupValues; ++t) {
+        syndrome ^= (carrier.valueAt(salt.valueOf(byte, t)) & 1u) != 0 ? t + 1 : 0u;
+    }
+    return static_cast<std::uint8_t>(syndrome);
+}
+
 Error changedOnDisk() {
     return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
 }
@@ -239,6 +254,12 @@ bool ConcealRoom::flat() const {
     return flatPerMille >= kFlatPerMille;
 }
 
+std::string flatWarning(const ConcealRoom& room) {
+    return std::to_string(room.flatPerMille / 10) +
+           "% of its pixels repeat their left neighbour; changes in flat areas can be found, so a photograph "
+           "hides better";
+}
+
 Result<ConcealRoom> concealRoom(const std::string& path, const Pump& pump) {
     Result<Carrier> carrier = openCarrier(path, pump);
     if (!carrier) {
@@ -246,7 +267,8 @@ Result<ConcealRoom> concealRoom(const std::string& path, const Pump& pump) {
     }
     ConcealRoom room{carrier->width, carrier->height, capacityBytes(carrier->width, carrier->height)};
     const Rows24& rows = carrier->paged().rows;
-    const std::size_t rowBytes = static_cast<std::size_t>(carrier->width) * 3;
+    // The start of each sampled row, so a picture of one very wide row costs no more than others.
+    const std::size_t rowBytes = std::min<std::size_t>(static_cast<std::size_t>(carrier->width), kFlatSamplePixels) * 3;
     const std::int32_t sampled = std::min(carrier->height, kFlatSampleRows);
     std::vector<std::uint8_t> row(rowBytes);
     std::uint64_t pairs = 0, equal = 0;
@@ -264,7 +286,8 @@ Result<ConcealRoom> concealRoom(const std::string& path, const Pump& pump) {
             equal += std::memcmp(&row[x], &row[x - 3], 3) == 0 ? 1u : 0u;
         }
     }
-    room.flatPerMille = pairs == 0 ? 1000 : static_cast<int>(equal * 1000 / pairs);
+    // A picture one pixel wide has no neighbours to compare: nothing says it is flat.
+    room.flatPerMille = pairs == 0 ? 0 : static_cast<int>(equal * 1000 / pairs);
     return room;
 }
 
@@ -320,12 +343,12 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
     const KeyedPermutation permutation(key32(keys->positions), dataSlots);
     const Code code = codeOf(*codeBitsFor(body.size(), dataSlots), body.size());
 
-    // The values to move by one, in the order their directions are drawn.
+    // The values to move by one, in the order their directions are drawn: the salt's first.
     std::vector<std::uint32_t> moved;
-    for (std::uint32_t bit = 0; bit < kSaltSlots; ++bit) {
-        const std::uint32_t value = saltValues.valueOfBit(bit);
-        if ((carrier.valueAt(value) & 1) != bitOf(salt, bit)) {
-            moved.push_back(value);
+    for (std::size_t byte = 0; byte < kSaltBytes; ++byte) {
+        const std::uint32_t change = saltSyndrome(carrier, saltValues, byte) ^ salt[byte];
+        if (change != 0) {
+            moved.push_back(saltValues.valueOf(byte, change - 1));
         }
     }
     for (std::uint32_t slot = 0; slot < kHeaderSlots; ++slot) {
@@ -370,7 +393,7 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
     std::sort(steps.begin(), steps.end());
 
     const PagedFile& source = *carrier.paged().file;
-    return replaceFile(
+    const Status saved = replaceFile(
         outputPath,
         [&](int fd) -> Status {
             if (source.readFailed() || !source.unchangedOnDisk()) {
@@ -383,6 +406,11 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
             return source.unchangedOnDisk() ? Status::ok() : Status(changedOnDisk());
         },
         carrier.picture.sourceMode());
+    // The save names the output; a picture that changed is the picture's fault.
+    if (!saved && saved.kind() == ErrorKind::ChangedOnDisk) {
+        return pathError(imagePath, changedOnDisk());
+    }
+    return saved;
 }
 
 Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::SecretBytes& passphrase, seal::Limits limits,
@@ -398,10 +426,8 @@ Result<seal::SecretBytes> uncoverFile(const std::string& path, const seal::Secre
     }
     const SaltValues saltValues(carrier.width, carrier.height);
     std::array<std::uint8_t, kSaltBytes> salt{};
-    for (std::uint32_t bit = 0; bit < kSaltSlots; ++bit) {
-        if ((carrier.valueAt(saltValues.valueOfBit(bit)) & 1) != 0) {
-            setBit(salt, bit);
-        }
+    for (std::size_t byte = 0; byte < kSaltBytes; ++byte) {
+        salt[byte] = saltSyndrome(carrier, saltValues, byte);
     }
     Result<Keys> keys = deriveKeys(passphrase, salt, limits);
     if (!keys) {

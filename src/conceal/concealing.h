@@ -40,6 +40,10 @@ struct ConcealRoom {
     bool flat() const;
 };
 
+// What a flat picture's warning says, "62% of its pixels repeat ...": where no embedding stays
+// unseen.
+std::string flatWarning(const ConcealRoom& room);
+
 // The room of the uncompressed 24-bit picture at path; other pictures are refused.
 Result<ConcealRoom> concealRoom(const std::string& path, const Pump& pump = {});
 

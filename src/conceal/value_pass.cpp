@@ -9,7 +9,7 @@ namespace mirelith::conceal {
 
 std::int32_t ValuePass::chunkRows() const {
     const std::size_t stride = std::max<std::size_t>(picture_.rows.stride, 1);
-    return static_cast<std::int32_t>(std::clamp<std::size_t>((std::size_t{1} << 20) / stride, 1, 1 << 20));
+    return static_cast<std::int32_t>(std::clamp<std::size_t>(kChunkBytes / stride, 1, kChunkBytes));
 }
 
 Status ValuePass::readRows(std::int32_t first, std::int32_t rows, std::vector<std::uint8_t>& chunk) const {
@@ -23,6 +23,21 @@ Status ValuePass::readRows(std::int32_t first, std::int32_t rows, std::vector<st
     // The reader checked that every row's pixels lie inside the file; only the last padding may not.
     const std::size_t needed = (static_cast<std::size_t>(rows) - 1) * stride + static_cast<std::size_t>(width_) * 3;
     if (got.value() < needed) {
+        return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
+    }
+    return Status::ok();
+}
+
+Status ValuePass::readPart(std::int32_t fileRow, std::size_t at, std::size_t length,
+                           std::vector<std::uint8_t>& part) const {
+    part.assign(length, 0);
+    const std::uint64_t offset =
+        picture_.rows.pixelOffset + static_cast<std::uint64_t>(fileRow) * picture_.rows.stride + at;
+    const Result<std::size_t> got = preadFull(picture_.file->fd(), part, offset);
+    if (!got) {
+        return got.error();
+    }
+    if (got.value() < length) {
         return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
     }
     return Status::ok();

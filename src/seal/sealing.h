@@ -4,6 +4,7 @@
 #include "seal/sealed_format.h"
 #include "seal/secret_bytes.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace mirelith::seal {
 // What every text that does not open says, whether the passphrase or the text is wrong: the
 // two cannot be told apart, and telling which part changed would help nobody but a forger.
 inline constexpr std::string_view kWrongPassphrase = "wrong passphrase, or the message was changed";
+
+// The longest passphrase taken, in bytes: a file's first line, or what the window's field holds.
+inline constexpr std::size_t kMaxPassphraseBytes = 4096;
 
 // Seals plain (any bytes, at most kMaxPlainBytes) under passphrase, with a fresh random salt
 // and nonce, into a sealed text of sealedChars(plain.size()) printable characters.

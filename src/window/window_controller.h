@@ -41,11 +41,11 @@ public:
     // other may start.
     bool busy() const { return state_.commandRunning || working_; }
 
-private:
-    // The window's busy rule, for every step but plaintextChanged: while busy() a step does not
-    // start; otherwise it runs with busy() true.
+    // The window's busy rule, for every step but plaintextChanged, the passphrase commands' too:
+    // while busy() a step does not start; otherwise it runs with busy() true.
     void runIfIdle(const std::function<void()>& step);
 
+private:
     // The steps after a choice.
     void loadPlaintext(const std::string& path);
     void loadImage(const std::string& path);

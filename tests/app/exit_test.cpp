@@ -77,6 +77,44 @@ private slots:
         QCOMPARE(scratch->entries(), std::vector<std::string>{"sea.bmp"});
     }
 
+    // While the key is derived for Hide with Passphrase, at its real cost: the window closes, the
+    // work stops before it writes (no cipher image, no temporary) and nobody is told.
+    void endsDuringTheKeyDerivation_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<bool>("sealed");
+        QTest::newRow("Exit, concealed") << false << false;
+        QTest::newRow("close box, concealed") << true << false;
+        QTest::newRow("Exit, sealed") << false << true;
+    }
+    void endsDuringTheKeyDerivation() {
+        QFETCH(bool, closeBox);
+        QFETCH(bool, sealed);
+        f = std::make_unique<WindowFixture>(testing::PassphraseSetup{false, seal::kDefaultLimits});
+        testing::writeBmp24(image, 120, 100, testing::noisyColours(120, 100)); // room for the message
+        f->choose("OpenImageFile", image);
+        QTest::keyClicks(f->plaintext(), QStringLiteral("unsaved words"));
+        f->passphrases.answers = {{"pass", sealed ? PassphraseForm::Sealed : PassphraseForm::Concealed}};
+        // An event already waiting, so the window handles one before the work can have ended.
+        f->passphrases.onAsk = [&] {
+            QMetaObject::invokeMethod(
+                &f->window, [] {}, Qt::QueuedConnection);
+        };
+        bool ended = false;
+        f->window.eventPump().setHook([&] {
+            if (!ended) {
+                ended = true;
+                endProgram(closeBox);
+            }
+        });
+        QTimer::singleShot(0, &f->window, [&] { f->trigger("mnuHideWithPassphrase"); });
+        QCOMPARE(runUntilEnd(), 0);
+        QVERIFY(ended);
+        QVERIFY(!f->window.isVisible());
+        QCOMPARE(f->passphrases.asked, std::vector<std::string>{"hide"});
+        QVERIFY(f->dialogs.messages.empty());
+        QCOMPARE(scratch->entries(), std::vector<std::string>{"sea.bmp"});
+    }
+
 private:
     void endProgram(bool closeBox) {
         if (closeBox) {

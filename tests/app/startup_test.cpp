@@ -194,8 +194,9 @@ private slots:
         }
         QCOMPARE(items, QStringList({"mnuOpenPlaintext=&Open Plaintext File", "OpenImageFile=Open Image File",
                                      "mnuOpenCipherImage=Open Cipher Image", "mnuSep=-", "mnuExit=&Exit"}));
+        // The designed two first; the Passphrase menu follows them (passphrase_menu_test).
         const QList<QAction*> bar = f->window.menuBar()->actions();
-        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar.size(), 3);
         QCOMPARE(bar[0]->menu(), file);
         QCOMPARE(bar[1]->objectName(), QStringLiteral("mnuHelp"));
         QCOMPARE(bar[1]->text(), QStringLiteral("&Help"));

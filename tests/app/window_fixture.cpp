@@ -6,7 +6,8 @@
 
 namespace mirelith::testing {
 
-WindowFixture::WindowFixture() {
+WindowFixture::WindowFixture(const PassphraseSetup& setup)
+    : window(app::WindowSeams{&dialogs, setup.realDialogs ? nullptr : &passphrases, setup.keyLimits}) {
     window.eventPump().setInterval(std::chrono::milliseconds(0));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

@@ -3,6 +3,7 @@
 #include "app/frm_mirelith.h"
 #include "message_style_qtest.h"
 #include "scripted_dialogs.h"
+#include "scripted_passphrases.h"
 
 #include <QAction>
 #include <QImage>
@@ -14,11 +15,19 @@
 
 namespace mirelith::testing {
 
+// How the window's passphrase commands run in a test.
+struct PassphraseSetup {
+    // The window's own Qt dialogs instead of the scripted answers.
+    bool realDialogs = false;
+    // The key derivations' cost: the least unless the test needs the real one.
+    seal::Limits keyLimits = seal::kLeastLimits;
+};
+
 // The real window, shown offscreen, with scripted dialogs and a pump that lets events through
 // on every call, so what happens during a pump does not hang on timing.
 class WindowFixture {
 public:
-    WindowFixture();
+    explicit WindowFixture(const PassphraseSetup& setup = {});
 
     template <typename T> T* find(const char* name) const {
         T* found = window.findChild<T*>(QString::fromLatin1(name));
@@ -51,7 +60,8 @@ public:
     QImage shown(const char* name) const;
 
     ScriptedDialogs dialogs;
-    app::FrmMirelith window{&dialogs};
+    ScriptedPassphrases passphrases;
+    app::FrmMirelith window;
 };
 
 } // namespace mirelith::testing

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace mirelith {
 namespace {
 
@@ -24,8 +26,8 @@ std::string everyByteValue(std::size_t length) {
     return bytes;
 }
 
-// 200 x 150 pixels conceal up to 600 bytes.
-constexpr std::size_t kBound = 600;
+// 200 x 150 pixels conceal up to 573 bytes.
+constexpr std::size_t kBound = 573;
 
 class CliConcealTest : public ::testing::Test {
 protected:
@@ -106,16 +108,19 @@ TEST_F(CliConcealTest, CheapRefusalsComeBeforeThePassphrase) {
     text("long.bin", everyByteValue(kBound + 1));
     testing::writeBmp24(dir.path("tiny.bmp"), 10, 10, testing::noisyColours(10, 10, 1));
     std::filesystem::create_directory(dir.path("folder"));
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
     const Case cases[] = {
         {"missing image", {"conceal", "none.bmp", "letter.bin"}, "none.bmp: No such file or directory"},
         {"not a BMP", {"conceal", "text.bmp", "letter.bin"}, "text.bmp: not a BMP file"},
         {"too small", {"conceal", "tiny.bmp", "letter.bin"}, "tiny.bmp: too small a picture to conceal anything in"},
         {"missing file", {"conceal", "sea.bmp", "none.bin"}, "none.bin: No such file or directory"},
         {"file is a folder", {"conceal", "sea.bmp", "folder"}, "folder: Is a directory"},
-        {"too long", {"conceal", "sea.bmp", "long.bin"}, "long.bin: longer than the 600 bytes this picture conceals"},
+        {"too long", {"conceal", "sea.bmp", "long.bin"}, "long.bin: longer than the 573 bytes this picture conceals"},
         {"missing output folder",
          {"conceal", "sea.bmp", "letter.bin", "--output", "gone/x.bmp"},
          "gone/x.bmp: No such file or directory"},
+        {"output is a folder", {"conceal", "sea.bmp", "letter.bin", "--output", "folder"}, "folder: Is a directory"},
+        {"output is a FIFO", {"conceal", "sea.bmp", "letter.bin", "--output", "fifo"}, "fifo: not a regular file"},
         {"uncover, missing image", {"uncover", "none.bmp"}, "none.bmp: No such file or directory"},
         {"uncover, not a BMP", {"uncover", "text.bmp"}, "text.bmp: not a BMP file"},
     };
@@ -135,11 +140,11 @@ TEST_F(CliConcealTest, CheapRefusalsComeBeforeThePassphrase) {
 TEST_F(CliConcealTest, InfoSaysHowMuchAPictureConcealsAndWarnsOfAFlatOne) {
     testing::writeBmp24(dir.path("flat.bmp"), 200, 150, std::vector<ColorRef>(200 * 150, makeRgb(40, 90, 200)));
     EXPECT_EQ(cli({"info", "sea.bmp"}).out, "width: 200\nheight: 150\nbits per pixel: 24\ncapacity: 993 characters\n"
-                                            "conceal: conceals up to 600 bytes\nmessage: none\n");
+                                            "conceal: conceals up to 573 bytes\nmessage: none\n");
     const std::string warning = "100% of its pixels repeat their left neighbour; changes in flat areas can be found, "
                                 "so a photograph hides better";
     EXPECT_EQ(cli({"info", "flat.bmp"}).out, "width: 200\nheight: 150\nbits per pixel: 24\ncapacity: 993 characters\n"
-                                             "conceal: conceals up to 600 bytes; warning: " +
+                                             "conceal: conceals up to 573 bytes; warning: " +
                                                  warning + "\nmessage: none\n");
     // conceal warns and goes on.
     text("short.bin", "x");

@@ -66,7 +66,7 @@ TEST_F(CliSealTest, HideSealsAndRevealGivesTheExactBytesBack) {
     EXPECT_EQ(revealed.out, message);
     EXPECT_EQ(revealed.err, "");
     EXPECT_EQ(cli({"info", "seab.bmp"}).out, "width: 64\nheight: 48\nbits per pixel: 24\ncapacity: 993 characters\n"
-                                             "conceal: conceals up to 44 bytes\n"
+                                             "conceal: conceals up to 17 bytes\n"
                                              "message: 993 characters, sealed (3 passes over 256 MiB)\n");
 }
 
@@ -270,6 +270,8 @@ TEST_F(CliSealTest, CheapRefusalsComeBeforeThePassphrase) {
          {"sea.bmp", "note.txt", "--output", "note.txt/x.bmp"},
          false,
          "note.txt/x.bmp: Not a directory"},
+        {"output is a folder", {"sea.bmp", "note.txt", "--output", "folder"}, false, "folder: Is a directory"},
+        {"output is a FIFO", {"sea.bmp", "note.txt", "--output", "fifo"}, false, "fifo: not a regular file"},
         {"unwritable output folder",
          {"sea.bmp", "note.txt", "--output", "shut/x.bmp"},
          true,

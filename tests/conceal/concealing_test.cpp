@@ -83,7 +83,7 @@ TEST(ConcealLayout, CapacityMeetsThePromisedRoomAndGrowsWithThePicture) {
     // The bound's own formula, for sizes where the groups come out whole and where they do not.
     for (const auto& [w, h] : {std::pair{64, 64}, {33, 71}, {1000, 1000}, {6000, 4000}}) {
         const std::uint64_t values = std::uint64_t{3} * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-        const std::uint64_t groups = (values - 128 - 224) / 127;
+        const std::uint64_t groups = (values - 4080 - 224) / 127;
         EXPECT_EQ(capacityBytes(w, h), groups * 7 / 8 - 16) << w << "x" << h;
         EXPECT_TRUE(codeBitsFor(capacityBytes(w, h) + kMacBytes, values - kSaltSlots).has_value());
         EXPECT_FALSE(codeBitsFor(capacityBytes(w, h) + kMacBytes + 1, values - kSaltSlots).has_value());
@@ -132,11 +132,11 @@ TEST(KeyedPermutation, DependsOnItsKey) {
 }
 
 TEST(SaltValues, UnrankSkipsEverySaltValueInOrder) {
-    const SaltValues salt(40, 30);
+    const SaltValues salt(50, 40);
     std::set<std::uint32_t> held(salt.sorted().begin(), salt.sorted().end());
     EXPECT_EQ(held.size(), kSaltSlots);
     std::uint32_t rank = 0;
-    for (std::uint32_t value = 0; value < 3 * 40 * 30; ++value) {
+    for (std::uint32_t value = 0; value < 3 * 50 * 40; ++value) {
         EXPECT_EQ(salt.contains(value), held.count(value) == 1);
         if (held.count(value) == 0) {
             ASSERT_EQ(salt.unrank(rank++), value);
@@ -146,8 +146,8 @@ TEST(SaltValues, UnrankSkipsEverySaltValueInOrder) {
 
 // Every length from none to the bound, in a small picture with row padding.
 TEST(Conceal, EveryLengthUpToTheBoundComesBackExactly) {
-    Scene scene(makeBmp24(67, 61, noisy));
-    const std::uint64_t bound = capacityBytes(67, 61);
+    Scene scene(makeBmp24(83, 71, noisy));
+    const std::uint64_t bound = capacityBytes(83, 71);
     ASSERT_GT(bound, 60u);
     for (std::uint64_t length = 0; length <= bound; ++length) {
         const std::vector<std::uint8_t> bytes = bytesOf(length, static_cast<std::uint32_t>(length));
@@ -162,8 +162,23 @@ TEST(Conceal, EveryLengthUpToTheBoundComesBackExactly) {
         << over.message();
 }
 
+// One pixel wide, a few pixels high, and rows wider than one read takes (read in parts).
+TEST(Conceal, PicturesOfEveryShapeComeBack) {
+    for (const auto& [w, h] : {std::pair{1, 3000}, std::pair{3000, 2}, std::pair{600000, 2}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Scene scene(makeBmp24(w, h, noisy));
+        const std::vector<std::uint8_t> bytes = bytesOf(capacityBytes(w, h), 8);
+        ASSERT_GT(bytes.size(), 0u);
+        ASSERT_TRUE(scene.conceal(bytes));
+        EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytes));
+        const Result<ConcealRoom> room = concealRoom(scene.image);
+        ASSERT_TRUE(room);
+        EXPECT_FALSE(room->flat()) << room->flatPerMille;
+    }
+}
+
 TEST(Conceal, EveryByteValueComesBack) {
-    Scene scene(makeBmp24(140, 100, noisy));
+    Scene scene(makeBmp24(150, 110, noisy));
     std::vector<std::uint8_t> bytes(256);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i);
@@ -174,7 +189,7 @@ TEST(Conceal, EveryByteValueComesBack) {
 
 TEST(Uncover, OnlyTheRightPassphraseOnAConcealedPictureOpens) {
     Scene scene(makeBmp24(64, 64, noisy));
-    ASSERT_TRUE(scene.conceal(bytesOf(40, 3)));
+    ASSERT_TRUE(scene.conceal(bytesOf(30, 3)));
     const std::string nothing = "!" + std::string(kNothingOpens);
     EXPECT_EQ(uncovered(scene.output, "correct horsf"), nothing);
     EXPECT_EQ(uncovered(scene.output, "correct horse "), nothing);
@@ -234,9 +249,9 @@ TEST_P(ConcealBytes, OnlyValuesMoveAndEachByOne) {
             ASSERT_EQ(std::abs(int{out[i]} - int{original[i]}), 1) << "byte " << i;
         }
     }
-    // At most one change for each salt and header bit and for each group of 127 values.
+    // At most one change for each salt byte, each header bit and each group of 127 values.
     EXPECT_GT(changed, 0u);
-    EXPECT_LE(changed, kSaltSlots + kHeaderSlots + (51u * 47 * 3 - kSaltSlots - kHeaderSlots) / 127);
+    EXPECT_LE(changed, kSaltBytes + kHeaderSlots + (51u * 47 * 3 - kSaltSlots - kHeaderSlots) / 127);
     EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytesOf(capacityBytes(51, 47), 9)));
 }
 
@@ -264,7 +279,7 @@ TEST(Conceal, AHoleAfterThePixelsStaysAHole) {
 
 TEST(Conceal, ExtremeValuesStepInward) {
     // Only 0 and 255: every change must go to 1 or 254, never wrap.
-    Scene scene(makeBmp24(48, 48, [](std::int32_t x, std::int32_t y) {
+    Scene scene(makeBmp24(64, 64, [](std::int32_t x, std::int32_t y) {
         return ((x * 7 + y * 13) % 5) < 2 ? makeRgb(0, 255, 0) : makeRgb(255, 0, 255);
     }));
     ASSERT_TRUE(scene.conceal(bytesOf(20, 4)));
@@ -305,10 +320,10 @@ TEST(Conceal, TwoConcealsOfOneFileDiffer) {
     EXPECT_EQ(uncovered(scene.output, "correct horse"), asString(bytesOf(20, 5)));
 }
 
-// Moving any one value that carries anything (salt, header or a group's slot) by one spoils
+// Moving any one value that carries anything (a salt group's, a header slot or a body group's) by one spoils
 // the message; moving one that carries nothing does not.
 TEST(Uncover, EveryChangedCarryingBitIsRefused) {
-    const std::int32_t w = 40, h = 30;
+    const std::int32_t w = 60, h = 40;
     Scene scene(makeBmp24(w, h, noisy));
     const std::uint64_t length = capacityBytes(w, h);
     const std::vector<std::uint8_t> bytes = bytesOf(length, 6);
@@ -332,11 +347,17 @@ TEST(Uncover, EveryChangedCarryingBitIsRefused) {
             }
         }
     }
-    // Fewer values carry nothing than one group's worth, past the last group.
+    // Every value of the salt's groups, of the header and of the body's groups carries, but for
+    // those of the last group whose place (t + 1) moves only its padding bits; past the last
+    // group, fewer values than one group's worth carry nothing.
     const std::uint64_t values = std::uint64_t{3} * w * h;
     const int bits = *codeBitsFor(length + kMacBytes, values - kSaltSlots);
-    const std::uint64_t groups = ((length + kMacBytes) * 8 + bits - 1) / bits;
-    EXPECT_EQ(static_cast<std::uint64_t>(refused), kSaltSlots + kHeaderSlots + groups * ((1u << bits) - 1));
+    const std::uint64_t bodyBits = (length + kMacBytes) * 8;
+    const std::uint64_t groups = (bodyBits + bits - 1) / bits;
+    const std::uint64_t lastBits = bodyBits - (groups - 1) * bits;
+    const std::uint64_t groupValues = (1u << bits) - 1;
+    const std::uint64_t onlyPadding = groupValues >> lastBits;
+    EXPECT_EQ(static_cast<std::uint64_t>(refused), kSaltSlots + kHeaderSlots + groups * groupValues - onlyPadding);
     EXPECT_EQ(static_cast<std::uint64_t>(opened + refused), values);
 }
 

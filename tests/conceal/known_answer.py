@@ -11,7 +11,9 @@ checked against their published vectors. It reads its own picture back as a chec
 
 Run it by hand, with Debian's Python, when the layout changes; the tests do not need it:
     /usr/bin/python3 tests/conceal/known_answer.py"""
+import functools
 import hashlib
+import operator
 import os
 import struct
 
@@ -42,7 +44,8 @@ PINNED_OUTPUTS = 8
 SALT_CONTEXT = b"mirelith concealed salt v1"
 DATA_CONTEXT = b"mirelith concealed v1"
 KDF_CONTEXT = b"mlcncl01"
-SALT_SLOTS, HEADER_SLOTS = 128, 224
+SALT_GROUPS, SALT_GROUP_SIZE, HEADER_SLOTS = 16, 255, 224
+SALT_VALUES = SALT_GROUPS * SALT_GROUP_SIZE  # 4080
 M32 = 0xFFFFFFFF
 
 
@@ -176,21 +179,27 @@ class Layout:
         self.width, self.height = width, height
         self.values = 3 * width * height
         key = hashlib.blake2b(SALT_CONTEXT + le32(width) + le32(height), digest_size=32).digest()
+        assert self.values > SALT_VALUES + HEADER_SLOTS, "nothing fits"
         salt_permutation = Permutation(key, self.values)
-        self.salt_values = [salt_permutation.forward(i) for i in range(SALT_SLOTS)]
+        # salt_values[g * 255 + t]: place t of salt group g
+        self.salt_values = [salt_permutation.forward(i) for i in range(SALT_VALUES)]
         self.salt_sorted = sorted(self.salt_values)
-        self.data_slots = self.values - SALT_SLOTS
+        self.data_slots = self.values - SALT_VALUES
+        salt_set = set(self.salt_values)
+        assert len(salt_set) == SALT_VALUES
+        self.others = [v for v in range(self.values) if v not in salt_set]
+        assert len(self.others) == self.data_slots
+
+    def salt_group(self, g):
+        return self.salt_values[g * SALT_GROUP_SIZE:(g + 1) * SALT_GROUP_SIZE]
 
     def unrank(self, r):
-        v = r
-        for s in self.salt_sorted:
-            if s <= v:
-                v += 1
-            else:
-                break
-        return v
+        """The r-th value, from 0, in increasing order, that is not in the salt region."""
+        return self.others[r]
 
     def capacity(self):
+        if self.values <= SALT_VALUES + HEADER_SLOTS:
+            return 0
         return max(0, 7 * ((self.data_slots - HEADER_SLOTS) // 127) // 8 - 16)
 
     def code_bits(self, body_bits):
@@ -260,6 +269,15 @@ def make_cover(width=WIDTH, height=HEIGHT, top_down=False, label=b"mirelith conc
     return header + info + gap + bytes(rows) + trailer
 
 
+def syndrome_of(picture, values):
+    """XOR of (t + 1) over the places t whose value's lowest bit is 1."""
+    syndrome = 0
+    for t, v in enumerate(values):
+        if picture.get(v) & 1:
+            syndrome ^= t + 1
+    return syndrome
+
+
 def conceal(cover, passphrase, message, salt, nonce, draw):
     """The cipher picture, and what it took: the changed values in drawing order and the code."""
     picture = Picture(cover)
@@ -274,24 +292,23 @@ def conceal(cover, passphrase, message, salt, nonce, draw):
     header, body = nonce + box[:4], box[4:]
     body_bits = 8 * len(body)
     p = layout.code_bits(body_bits)
-    assert p is not None and len(message) <= layout.capacity()
+    # A picture whose bound is 0 conceals nothing, not even an empty file.
+    assert p is not None and 0 < layout.capacity() and len(message) <= layout.capacity()
     n, groups = (1 << p) - 1, -(-body_bits // p)
 
     changes = []  # values to move, in the order their directions are drawn
-    for i in range(SALT_SLOTS):
-        v = layout.salt_values[i]
-        if picture.get(v) & 1 != bit(salt, i):
-            changes.append(v)
+    for g in range(SALT_GROUPS):
+        group = layout.salt_group(g)
+        d = syndrome_of(picture, group) ^ salt[g]
+        if d:
+            changes.append(group[d - 1])
     for i in range(HEADER_SLOTS):
         v = data_value(i)
         if picture.get(v) & 1 != bit(header, i):
             changes.append(v)
     for g in range(groups):
         slots = [data_value(HEADER_SLOTS + g * n + t) for t in range(n)]
-        syndrome = 0
-        for t, v in enumerate(slots):
-            if picture.get(v) & 1:
-                syndrome ^= t + 1
+        syndrome = syndrome_of(picture, slots)
         target = 0
         for q in range(p):
             index = p * g + q
@@ -316,9 +333,7 @@ def conceal(cover, passphrase, message, salt, nonce, draw):
 def uncover(data, passphrase):
     picture = Picture(data)
     layout = Layout(picture.width, picture.height)
-    salt = bytearray(16)
-    for i, v in enumerate(layout.salt_values):
-        salt[i // 8] |= (picture.get(v) & 1) << (i % 8)
+    salt = bytes(syndrome_of(picture, layout.salt_group(g)) for g in range(SALT_GROUPS))
     kp, ke = layout.keys(passphrase, bytes(salt))
     data_permutation = Permutation(kp, layout.data_slots)
 
@@ -332,7 +347,7 @@ def uncover(data, passphrase):
     # The length alone: the keystream's block 1 is the ciphertext's first block.
     keystream = xchacha_seal(ke, nonce, bytes(4), b"")[:4]
     length = struct.unpack("<I", bytes(a ^ b for a, b in zip(length_box, keystream)))[0]
-    assert length <= layout.capacity()
+    assert 0 < layout.capacity() and length <= layout.capacity()
     body_bits = 8 * (length + 16)
     p = layout.code_bits(body_bits)
     n = (1 << p) - 1
@@ -387,22 +402,29 @@ def main():
             assert sorted(permutation.forward(j) for j in range(size)) == list(range(size))
         print(f"  {size}: {{{', '.join(f'{o}u' for o in outputs)}}}")
     print()
-    print(f"salt values of {WIDTH}x{HEIGHT} by bit:")
-    print(c_array(layout.salt_values))
+    salt_changes = sum(1 for v in changes if v in set(layout.salt_values))
+    print(f"salt region of {WIDTH}x{HEIGHT}: {SALT_VALUES} values, sum {sum(layout.salt_values)},"
+          f" xor {functools.reduce(operator.xor, layout.salt_values)}; {salt_changes} of the changes in it")
+    for g in (0, SALT_GROUPS - 1):
+        print(f"salt group {g}, places 0..{SALT_GROUP_SIZE - 1}:")
+        print(c_array(layout.salt_group(g)))
 
     write_fuzz_seeds(concealed)
 
 
 def write_fuzz_seeds(concealed):
     """fuzz_uncover's seeds, under the same passphrase: pictures within its pixel limit that open,
-    at the bound of a small top-down one and with nothing in a 64 x 64 one, and the known answer."""
+    at the bound of a small top-down one (5 bytes: 7500 values, of which 4080 hold the salt) and with
+    nothing in a 64 x 64 one, and the known answer."""
     seeds = os.path.join(HERE, "..", "..", "fuzz", "seeds", "uncover")
     os.makedirs(seeds, exist_ok=True)
-    small = [("bound_45x30_top_down.bmp", 45, 30, True, None), ("empty_64x64.bmp", 64, 64, False, b"")]
+    small = [("bound_50x50_top_down.bmp", 50, 50, True, None), ("empty_64x64.bmp", 64, 64, False, b"")]
     for k, (name, width, height, top_down, message) in enumerate(small):
         cover = make_cover(width, height, top_down, b"mirelith uncover seed %d" % k)
         if message is None:
-            message = bytes((0x00, 0x80, 0xFF)) + b"bound!"[:Layout(width, height).capacity() - 3]
+            capacity = Layout(width, height).capacity()
+            message = bytes((0x00, 0x80, 0xFF)) + b"bound!"[:capacity - 3]
+            assert len(message) == capacity
         picture = conceal(cover, PASSPHRASE, message, bytes(range(k, k + 16)), bytes(range(k + 16, k + 40)),
                           lambda i: direction_byte(i + k))[0]
         assert uncover(picture, PASSPHRASE) == message

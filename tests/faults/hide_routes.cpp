@@ -95,6 +95,7 @@ HideRun coreHide(Route route, const ChildSetup& setup, const HideRequest& reques
         run.outcome = HideRun::Failed;
         break;
     case CommandOutcome::Aborted:
+    case CommandOutcome::Cancelled: // Hide asks nothing
         break;
     }
     run.message = child.out.substr(newline + 1);

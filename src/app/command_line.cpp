@@ -192,4 +192,65 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return result;
 }
 
+void HeldMessages::hold() {
+    holding_ = true;
+}
+
+void HeldMessages::release() {
+    holding_ = false;
+    if (kept_.empty()) {
+        return;
+    }
+    const Message message = combined(kept_);
+    kept_.clear();
+    dialogs_.postMessage(message.text, message.title, message.style);
+}
+
+void HeldMessages::forget() {
+    holding_ = false;
+    kept_.clear();
+}
+
+void HeldMessages::showMessage(const std::string& text, const std::string& title, MessageStyle style) {
+    if (holding_) {
+        kept_.push_back({text, title, style});
+    } else {
+        dialogs_.showMessage(text, title, style);
+    }
+}
+
+void HeldMessages::postMessage(const std::string& text, const std::string& title, MessageStyle style) {
+    if (holding_) {
+        kept_.push_back({text, title, style});
+    } else {
+        dialogs_.postMessage(text, title, style);
+    }
+}
+
+std::string HeldMessages::chooseOpenFile(const std::string& title, const std::string& initialName,
+                                         const std::string& filter) {
+    return dialogs_.chooseOpenFile(title, initialName, filter);
+}
+
+HeldMessages::Message HeldMessages::combined(const std::vector<Message>& messages) {
+    if (messages.size() == 1) {
+        return messages.front();
+    }
+    const bool oneTitle = std::all_of(messages.begin(), messages.end(),
+                                      [&](const Message& m) { return m.title == messages.front().title; });
+    Message all{std::to_string(messages.size()) + " files could not be opened:",
+                oneTitle ? messages.front().title : "Mirelith", MessageStyle::Information};
+    for (std::size_t i = 0; i < messages.size() && i < kListed; ++i) {
+        all.text += "\n" + messages[i].text;
+    }
+    if (messages.size() > kListed) {
+        all.text += "\nand " + std::to_string(messages.size() - kListed) + " more";
+    }
+    // The gravest of them sets the icon.
+    for (const Message& m : messages) {
+        all.style = std::min(all.style, m.style);
+    }
+    return all;
+}
+
 } // namespace mirelith::app

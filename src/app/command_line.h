@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/dialogs.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -41,5 +43,39 @@ std::span<const WindowOption> windowOptions();
 // Of Qt's options only -platform, -display and -style with their values, before "--", go to Qt;
 // any other is an unknown option, and after "--" every word is a file.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The message boxes of files opened from the command line, held back while they are opened and
+// then shown as one, however many files were refused.
+class HeldMessages : public Dialogs {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        MessageStyle style;
+    };
+    // The most refusals one box lists; the rest are counted.
+    static constexpr std::size_t kListed = 10;
+
+    explicit HeldMessages(Dialogs& dialogs) : dialogs_(dialogs) {}
+
+    // Messages are kept, not shown, until release() or forget().
+    void hold();
+    // Shows what was kept, in one box that leaves the window usable, its close box too.
+    void release();
+    void forget();
+
+    void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    void postMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    std::string chooseOpenFile(const std::string& title, const std::string& initialName,
+                               const std::string& filter) override;
+
+    // One message for all that were kept: the message itself when it is the only one.
+    static Message combined(const std::vector<Message>& messages);
+
+private:
+    Dialogs& dialogs_;
+    bool holding_ = false;
+    std::vector<Message> kept_;
+};
 
 } // namespace mirelith::app

@@ -3,8 +3,13 @@
 #include "temp_dir.h"
 #include "window_fixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -238,7 +243,118 @@ private slots:
         QCOMPARE(f.shown("picPlaintext").pixel(2, 1) & 0xFFFFFFu, swapRb(colours[5]));
     }
 
+    // However many files are refused, one box tells of them once all were tried, naming at most
+    // ten; the files that open still open.
+    void refusalsComeInOneBox_data() {
+        QTest::addColumn<Words>("names"); // in the scratch folder, but for options
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("lines"); // "@name" is "<path of name>: No such file or directory"
+        QTest::newRow("one") << Words{"gone.txt"} << "Open Plaintext File" << QStringList{"@gone.txt"};
+        QTest::newRow("two pictures") << Words{"a.bmp", "b.bmp"} << "Open Image File"
+                                      << QStringList{"2 files could not be opened:", "@a.bmp", "@b.bmp"};
+        QTest::newRow("of each kind, among files that open")
+            << Words{"gone.bmp", "sea.bmp", "--cipher", "c.bmp", "note.txt", "gone.txt"} << "Mirelith"
+            << QStringList{"3 files could not be opened:", "@gone.bmp", "@gone.txt", "@c.bmp"};
+        Words eleven;
+        QStringList elevenLines{"11 files could not be opened:"};
+        for (int i = 0; i < 11; ++i) {
+            eleven.push_back(std::to_string(i) + ".txt");
+            if (i < 10) {
+                elevenLines << QStringLiteral("@%1.txt").arg(i);
+            }
+        }
+        QTest::newRow("eleven") << eleven << "Open Plaintext File" << (elevenLines << "and 1 more");
+    }
+    void refusalsComeInOneBox() {
+        QFETCH(Words, names);
+        QFETCH(QString, title);
+        QFETCH(QStringList, lines);
+        testing::writeBmp24(scratch->path("sea.bmp"), 4, 3, testing::noisyColours(4, 3, 1));
+        std::ofstream(scratch->path("note.txt"), std::ios::binary) << "kept";
+        Words arguments{"mirelith"};
+        for (const std::string& name : names) {
+            arguments.push_back(name.rfind("--", 0) == 0 ? name : scratch->path(name));
+        }
+        QStringList expected;
+        for (const QString& line : lines) {
+            expected << (line.startsWith(u'@') ? QString::fromStdString(scratch->path(line.mid(1).toStdString())) +
+                                                     QStringLiteral(": No such file or directory")
+                                               : line);
+        }
+
+        WindowFixture f;
+        f.window.openFiles(app::parseCommandLine(arguments).files);
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(f.dialogs.messages[0].text).split(u'\n'), expected);
+        QCOMPARE(QString::fromStdString(f.dialogs.messages[0].title), title);
+        QCOMPARE(f.dialogs.messages[0].style, MessageStyle::Error);
+        if (std::find(names.begin(), names.end(), "sea.bmp") != names.end()) {
+            QCOMPARE(f.state().strImagePath, scratch->path("sea.bmp"));
+            QCOMPARE(f.state().strCipherPath, scratch->path("c.bmp"));
+        }
+    }
+
+    void tenThousandRefusalsComeInOneBox() {
+        Words arguments{"mirelith"};
+        for (int i = 0; i < 10000; ++i) {
+            arguments.push_back("/nonexistent/" + std::to_string(i));
+        }
+        WindowFixture f;
+        f.window.openFiles(app::parseCommandLine(arguments).files);
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        const QStringList lines = QString::fromStdString(f.dialogs.messages[0].text).split(u'\n');
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines.front(), QStringLiteral("10000 files could not be opened:"));
+        QCOMPARE(lines[10], QStringLiteral("/nonexistent/9: No such file or directory"));
+        QCOMPARE(lines.back(), QStringLiteral("and 9990 more"));
+    }
+
+    // The window's own box stands over it without holding it: nothing is modal, so the window
+    // system's close reaches the window, and openFiles returns with the box up.
+    void theBoxLeavesTheWindowFree() {
+        app::FrmMirelith window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A modal box would hold openFiles up; this closes any, and counts them.
+        int modalBoxes = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++modalBoxes;
+                modal->close();
+            }
+        });
+        closer.start(10);
+
+        window.openFiles(app::parseCommandLine({"mirelith", scratch->path("a.txt"), scratch->path("b.bmp")}).files);
+        QList<QMessageBox*> boxes;
+        QTRY_VERIFY((boxes = visibleBoxes()).size() == 1);
+        closer.stop();
+        QCOMPARE(modalBoxes, 0);
+        QCOMPARE(boxes[0]->windowModality(), Qt::NonModal);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(boxes[0]->parentWidget(), &window);
+        QCOMPARE(boxes[0]->textFormat(), Qt::PlainText);
+        QCOMPARE(boxes[0]->icon(), QMessageBox::Critical);
+        QCOMPARE(boxes[0]->windowTitle(), QStringLiteral("Mirelith"));
+        QCOMPARE(boxes[0]->text().section(u'\n', 0, 0), QStringLiteral("2 files could not be opened:"));
+        // Gone once closed.
+        QPointer<QMessageBox> box = boxes[0];
+        box->close();
+        QTRY_VERIFY(box.isNull());
+    }
+
 private:
+    static QList<QMessageBox*> visibleBoxes() {
+        QList<QMessageBox*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                boxes << box;
+            }
+        }
+        return boxes;
+    }
+
     // QImage pixels are 0xAARRGGBB; colours are 0x00BBGGRR.
     static unsigned swapRb(ColorRef c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Drives the mirelith-cli completion function over a table of command lines and compares the
-# candidates it offers with the expected ones, once with bash-completion loaded (when it is
-# installed) and once without it. Exits non-zero on any mismatch.
+# Drives a completion function (mirelith-cli's or mirelith's, told by the script's name, which is
+# the command's) over a table of command lines and compares the candidates it offers with the
+# expected ones, once with bash-completion loaded (when it is installed) and once without it.
+# Exits non-zero on any mismatch.
 #
-#   check-completion.sh [--cases FILE] path/to/mirelith-cli-completion [path/to/bash_completion]
+#   check-completion.sh [--cases FILE] path/to/{mirelith-cli,mirelith} [path/to/bash_completion]
 #
-# With --cases the lines of FILE are the table instead of the one below, in its form; "$images"
-# and "$files" stand for the pictures and the files of the folder the cases run in.
+# With --cases the lines of FILE are the table instead of the command's below, in its form;
+# "$images" and "$files" stand for the pictures and the files of the folder the cases run in.
 set -u
 
 case_file=""
@@ -21,14 +22,14 @@ bash_completion=${2:-/usr/share/bash-completion/bash_completion}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch a.bmp b.BMP c.Bmp note.txt
+touch -- a.bmp b.BMP c.Bmp note.txt -dash.txt
 mkdir sub && touch sub/d.bmp
 
 images="a.bmp b.BMP c.Bmp sub"
-files="a.bmp b.BMP c.Bmp note.txt sub"
+files="-dash.txt a.bmp b.BMP c.Bmp note.txt sub"
 
 # The line up to the cursor | the candidates expected, in any order.
-cases=(
+cli_cases=(
     "mirelith-cli |conceal decrypt encrypt hide info reveal seal uncover unseal"
     "mirelith-cli re|reveal"
     "mirelith-cli s|seal"
@@ -104,6 +105,41 @@ cases=(
     "mirelith-cli decrypt --key-file note.txt |$files"
     "mirelith-cli encrypt note.txt |"
 )
+window_cases=(
+    "mirelith |$files"
+    "mirelith a|a.bmp"
+    "mirelith n|note.txt"
+    "mirelith sub/|sub/d.bmp"
+    "mirelith a.bmp note.txt |$files"
+    "mirelith -|--cipher --help --version"
+    "mirelith --|--cipher --help --version"
+    "mirelith a.bmp -|--cipher --help --version"
+    "mirelith --c|--cipher"
+    "mirelith --cipher |$images"
+    "mirelith --cipher=|$images"
+    "mirelith --cipher=b|b.BMP"
+    "mirelith --cipher a.bmp |$files"
+    "mirelith --cipher a.bmp -|--help --version"
+    "mirelith --cipher=a.bmp note.txt -|--help --version"
+    # The cipher image may be named like an option.
+    "mirelith --cipher -- -|--help --version"
+    "mirelith --help |"
+    "mirelith -h |"
+    "mirelith a.bmp --version |"
+    # After -- every word is a file, one that begins with a dash too.
+    "mirelith -- |$files"
+    "mirelith -- -|-dash.txt"
+    "mirelith -- --cipher |$files"
+    "mirelith -- --help |$files"
+    # Qt's options that the window passes on take no file.
+    "mirelith -platform |"
+    "mirelith -style Fusion |$files"
+)
+case $(basename "$script") in
+    mirelith-cli) cases=("${cli_cases[@]}") ;;
+    mirelith) cases=("${window_cases[@]}") ;;
+    *) cases=() ;;
+esac
 if [[ -n $case_file ]]; then
     mapfile -t cases <"$case_file"
 fi
@@ -127,7 +163,12 @@ complete_line() {
     COMP_LINE=$line
     COMP_POINT=${#line}
     COMPREPLY=()
-    _mirelith_cli mirelith-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    # The function bash would call for the command.
+    local command=${COMP_WORDS[0]} spec function
+    spec=$(complete -p "$command" 2>/dev/null) || return
+    function=${spec#*-F }
+    function=${function%% *}
+    "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'
 }
 

@@ -1,7 +1,6 @@
 #include "app/file_drop.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -11,12 +10,12 @@ namespace mirelith::app {
 namespace {
 
 // The names the File menu's dialogs offer, in any case, as cameras and Windows write them.
-bool hasKindsName(const QString& path, DropKind kind) {
+bool hasKindsName(const QByteArray& path, DropKind kind) {
     switch (kind) {
     case DropKind::Plaintext:
-        return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+        return path.toLower().endsWith(".txt");
     case DropKind::Image:
-        return path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+        return path.toLower().endsWith(".bmp");
     case DropKind::None:
         return false;
     }
@@ -35,11 +34,13 @@ std::optional<std::string> droppedFile(const QMimeData& data, DropKind kind) {
     if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QStringLiteral("localhost"))) {
         return std::nullopt;
     }
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (path.isEmpty() || !hasKindsName(path, kind)) {
+    // The address's escapes name the bytes; decoded as UTF-8 a byte that is not ("%FF") would turn
+    // into U+FFFD and name another file. Nor does a name go on past a NUL ("%00") for the system.
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.isEmpty() || path.contains('\0') || !hasKindsName(path, kind)) {
         return std::nullopt;
     }
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
 }
 
 FileDrop::FileDrop(QWidget* target, DropKind kind, bool takesText, Busy busy, Open open)

@@ -15,7 +15,7 @@ namespace mirelith::app {
 // The kind of file a drop target opens; None takes no file at all.
 enum class DropKind { Plaintext, Image, None };
 
-// The one local file a drag carries that a target of kind opens, in the file-name encoding, or
+// The one local file a drag carries that a target of kind opens, as the bytes its address names, or
 // nothing: several files, a remote address or a name of another kind are refused.
 std::optional<std::string> droppedFile(const QMimeData& data, DropKind kind);
 

@@ -164,10 +164,11 @@ FrmMirelith::FrmMirelith(const WindowSeams& seams, QWidget* parent) : QMainWindo
     createMenus();
     setControlTabOrder();
     dialogs_ = seams.dialogs ? seams.dialogs : ownDialogs_;
+    heldMessages_ = std::make_unique<HeldMessages>(*dialogs_);
     host_ = std::make_unique<QtCommandHost>(
         pictures_, WindowWidgets{keyEdit_, plaintextEdit_, ciphertextEdit_, plaintextPicture_, cipherPicture_},
-        *dialogs_, pump_);
-    controller_ = std::make_unique<WindowController>(state_, *host_, *host_, *dialogs_);
+        *heldMessages_, pump_);
+    controller_ = std::make_unique<WindowController>(state_, *host_, *host_, *heldMessages_);
     PassphraseDialogs* passphraseDialogs = seams.passphraseDialogs;
     if (!passphraseDialogs) {
         ownPassphraseDialogs_ = std::make_unique<QtPassphraseDialogs>(this, pump_);
@@ -317,7 +318,12 @@ void FrmMirelith::openCipherImage() {
     controller_->openCipherImage();
 }
 void FrmMirelith::openFiles(const std::vector<FileToOpen>& files) {
+    // However many are refused, one box lists them, once all are tried.
+    heldMessages_->hold();
     for (const FileToOpen& file : files) {
+        if (pump_.stopped()) {
+            break;
+        }
         switch (file.role) {
         case FileToOpen::Role::Plaintext:
             controller_->openPlaintextPath(file.path);
@@ -329,6 +335,12 @@ void FrmMirelith::openFiles(const std::vector<FileToOpen>& files) {
             controller_->openCipherPath(file.path);
             break;
         }
+    }
+    // Nobody is told once the window is closing.
+    if (pump_.stopped()) {
+        heldMessages_->forget();
+    } else {
+        heldMessages_->release();
     }
 }
 void FrmMirelith::exitProgram() {

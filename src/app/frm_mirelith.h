@@ -102,6 +102,7 @@ private:
     QtDialogs* ownDialogs_ = nullptr;
 
     Dialogs* dialogs_ = nullptr;
+    std::unique_ptr<HeldMessages> heldMessages_;
     bool shownOnce_ = false;
     std::unique_ptr<QtCommandHost> host_;
     std::unique_ptr<WindowController> controller_;

@@ -22,7 +22,7 @@ std::optional<int> answerWithoutWindow(const CommandLine& commandLine) {
         std::fputs(commandLine.text.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     case CommandLine::Action::UsageError:
-        std::fprintf(stderr, "mirelith: %s\nTry 'mirelith --help'.\n", commandLine.text.c_str());
+        std::fprintf(stderr, "mirelith: %s\n", commandLine.text.c_str());
         return 2;
     }
     return 2;
@@ -36,29 +36,34 @@ void describeApplication() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) {
-        rawArguments << QString::fromLocal8Bit(argv[i]);
+    // Read before Qt starts, which needs a display: help, the version and usage errors need none.
+    describeApplication();
+    const std::vector<std::string> arguments(argv, argv + argc);
+    CommandLine commandLine = mirelith::app::parseCommandLine(arguments);
+    if (commandLine.action == CommandLine::Action::PrintHelp) {
+        // The help's usage line names the program as the application object has it.
+        int coreArgc = 1;
+        char* coreArgv[] = {commandLine.qtArguments.front().data(), nullptr};
+        const QCoreApplication core(coreArgc, coreArgv);
+        commandLine = mirelith::app::parseCommandLine(arguments);
     }
-    // Help and the version print without a display, as from a terminal on a server.
-    if (mirelith::app::asksForTextOnly(rawArguments)) {
-        QCoreApplication core(argc, argv);
-        describeApplication();
-        if (std::optional<int> status = answerWithoutWindow(mirelith::app::parseCommandLine(core.arguments()))) {
-            return *status;
-        }
+    if (std::optional<int> status = answerWithoutWindow(commandLine)) {
+        return *status;
     }
 
-    QApplication app(argc, argv);
+    // Qt is given only its options that the window takes, so no file name is read as one of them.
+    std::vector<char*> qtArgv;
+    for (std::string& argument : commandLine.qtArguments) {
+        qtArgv.push_back(argument.data());
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(commandLine.qtArguments.size());
+    QApplication app(qtArgc, qtArgv.data());
     describeApplication();
     // Lets the desktop match the window with its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRELITH_APP_ID));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral(MIRELITH_APP_ID), QIcon(QStringLiteral(":/icons/" MIRELITH_APP_ID ".png"))));
-    const CommandLine commandLine = mirelith::app::parseCommandLine(QCoreApplication::arguments());
-    if (std::optional<int> status = answerWithoutWindow(commandLine)) {
-        return *status;
-    }
 
     mirelith::app::FrmMirelith window;
     window.show();

@@ -171,6 +171,16 @@ void QtDialogs::showMessage(const std::string& text, const std::string& title, M
     box.exec();
 }
 
+void QtDialogs::postMessage(const std::string& text, const std::string& title, MessageStyle style) {
+    auto* box = new QMessageBox(iconFor(style), QString::fromLocal8Bit(title), QString::fromLocal8Bit(text),
+                                QMessageBox::Ok, window_);
+    box->setTextFormat(Qt::PlainText);
+    // A modal box would leave the window deaf to its close box until this one is closed.
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 std::string QtDialogs::chooseOpenFile(const std::string& title, const std::string& initialName,
                                       const std::string& filter) {
     QFileDialog dialog(window_, QString::fromStdString(title));

@@ -20,6 +20,7 @@ public:
     explicit QtDialogs(QWidget* window);
 
     void showMessage(const std::string& text, const std::string& title, MessageStyle style) override;
+    void postMessage(const std::string& text, const std::string& title, MessageStyle style) override;
     std::string chooseOpenFile(const std::string& title, const std::string& initialName,
                                const std::string& filter) override;
 

@@ -13,6 +13,10 @@ public:
 
     // An OK-only message box; the icon follows style.
     virtual void showMessage(const std::string& text, const std::string& title, MessageStyle style) = 0;
+    // The same box, returning at once: the window stays usable while it is up, its close box too.
+    virtual void postMessage(const std::string& text, const std::string& title, MessageStyle style) {
+        showMessage(text, title, style);
+    }
     // A modal open dialog; initialName starts in its file-name field and filter is one extension
     // such as ".bmp". Returns the chosen name, or "" when cancelled.
     virtual std::string chooseOpenFile(const std::string& title, const std::string& initialName,

@@ -233,6 +233,61 @@ private slots:
         COMPARE_SEEN(seen(*f), before);
     }
 
+    // An address names bytes: "%FF" is the byte 0xFF, whatever UTF-8 makes of it, so a file
+    // named as U+FFFD ("\xef\xbf\xbd") beside it is not what opens. A NUL would end the name early.
+    void namesOpenByTheirBytes_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("name");      // percent-encoded, in the scratch folder
+        QTest::addColumn<bool>("asUriList");    // as another program's drag carries it, or set here
+        QTest::addColumn<QByteArray>("opened"); // the text, or the picture's name; "" for a refused drag
+        QTest::newRow("text") << "txtPlaintext"
+                              << "%FF.txt" << false << QByteArray("named");
+        QTest::newRow("text, from another program") << "txtPlaintext"
+                                                    << "%FF.txt" << true << QByteArray("named");
+        QTest::newRow("picture") << "picPlaintext"
+                                 << "%FE%80.BMP" << false << QByteArray("\xfe\x80.BMP");
+        QTest::newRow("cipher image, from another program") << "picCipher"
+                                                            << "%FE%80.BMP" << true << QByteArray("\xfe\x80.BMP");
+        QTest::newRow("UTF-8 and escapes") << "txtPlaintext"
+                                           << "caf%C3%A9%20%25.txt" << false << QByteArray("utf-8");
+        QTest::newRow("NUL") << "txtPlaintext"
+                             << "note.txt%00.txt" << false << QByteArray();
+    }
+    void namesOpenByTheirBytes() {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        QFETCH(bool, asUriList);
+        QFETCH(QByteArray, opened);
+        std::ofstream(path("\xff.txt")) << "named";
+        std::ofstream(path("caf\xc3\xa9 %.txt")) << "utf-8";
+        std::ofstream(path("\xef\xbf\xbd.txt")) << "decoy";
+        testing::writeBmp24(path("\xfe\x80.BMP"), 4, 4, testing::noisyColours(4, 4, 2));
+        testing::writeBmp24(path("\xef\xbf\xbd\xef\xbf\xbd.BMP"), 5, 5, testing::noisyColours(5, 5, 3));
+        const Seen before = seen(*f);
+        const QByteArray address =
+            QUrl::fromLocalFile(QString::fromStdString(scratch->root())).toEncoded() + '/' + name.toLatin1();
+        QMimeData data;
+        if (asUriList) {
+            data.setData(QStringLiteral("text/uri-list"), address + "\r\n");
+        } else {
+            data.setUrls({QUrl::fromEncoded(address)});
+        }
+
+        const Answers answers = dragAndDrop(dropTarget(*f, target), data);
+
+        QCOMPARE(answers.drop, !opened.isEmpty());
+        if (opened.isEmpty()) {
+            COMPARE_SEEN(seen(*f), before);
+        } else if (target == QStringLiteral("txtPlaintext")) {
+            QCOMPARE(f->plaintextBytes(), opened.toStdString());
+        } else {
+            const std::string picture = path(opened.toStdString());
+            QCOMPARE(target == QStringLiteral("picCipher") ? f->state().strCipherPath : f->state().strImagePath,
+                     picture);
+            QVERIFY(f->dialogs.messages.empty());
+        }
+    }
+
     // Text dragged within or between the text boxes goes in as before.
     void takesDraggedText_data() {
         QTest::addColumn<QString>("target");

@@ -20,7 +20,7 @@ for file in usr/bin/mirelith usr/bin/mirelith-cli \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/man/man1/mirelith.1.gz usr/share/man/man1/mirelith-cli.1.gz \
-    usr/share/bash-completion/completions/mirelith-cli \
+    usr/share/bash-completion/completions/mirelith usr/share/bash-completion/completions/mirelith-cli \
     usr/share/doc/mirelith/copyright usr/share/doc/mirelith/changelog.gz; do
     [[ -f $root/$file ]] || fail "not installed: $file"
 done
@@ -64,10 +64,10 @@ changelog=$(zcat "$root/usr/share/doc/mirelith/changelog.gz" | head -1)
 
 help=$("${no_display[@]}" "$root/usr/bin/mirelith" --help) || fail "mirelith --help exited $?"
 grep -q -- '--cipher <FILE>' <<<"$help" || fail "mirelith --help does not list --cipher"
-# A usage error is told once Qt has taken its own options out, so it needs a platform.
+# A usage error is one line and exit status 2, with no display either.
 code=0
-QT_QPA_PLATFORM=offscreen "$root/usr/bin/mirelith" --bogus >/dev/null 2>"$root/err" || code=$?
-[[ $code -eq 2 ]] && grep -qx "mirelith: unknown option --bogus; use -- before file names that begin with -" "$root/err" ||
+"${no_display[@]}" "$root/usr/bin/mirelith" --bogus >/dev/null 2>"$root/err" || code=$?
+[[ $code -eq 2 && $(cat "$root/err") == "mirelith: unknown option --bogus; use -- before file names that begin with -" ]] ||
     fail "mirelith --bogus: exit $code, $(cat "$root/err")"
 
 # -fcf-protection puts an end-branch marker at every indirect branch target, and
@@ -81,6 +81,8 @@ if command -v objdump >/dev/null; then
     done
 fi
 
-bash "$source/data/completion/check-completion.sh" "$share/bash-completion/completions/mirelith-cli" ||
-    fail "bash completion"
+for program in mirelith mirelith-cli; do
+    bash "$source/data/completion/check-completion.sh" "$share/bash-completion/completions/$program" ||
+        fail "bash completion of $program"
+done
 exit $status

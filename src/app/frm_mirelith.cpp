@@ -1,6 +1,7 @@
 #include "app/frm_mirelith.h"
 
 #include "app/file_drop.h"
+#include "app/fixed_frame.h"
 #include "app/picture_box_widget.h"
 #include "app/qt_command_host.h"
 #include "app/qt_dialogs.h"
@@ -238,6 +239,7 @@ void FrmMirelith::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         keepOutOfTaskbar(*this);
+        keepFrameFixed(*this);
     }
 }
 

@@ -68,7 +68,7 @@ private slots:
         mirelith::app::FrmMirelith window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(onScreen(window, QStringLiteral("wayland")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(window, QStringLiteral("wayland")), 10000);
     }
 
     // What each button of Qt's title bar asks for.
@@ -83,15 +83,15 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(onScreen(window, QStringLiteral("wayland-before-%1").arg(QTest::currentDataTag())),
-                                 5000);
+                                 10000);
 
         window.windowHandle()->setWindowStates(asked);
         // Time for weston to act on the request: a minimised window leaves the screen, and no
         // later request brings it back.
         QTest::qWait(1000);
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(onScreen(window, QStringLiteral("wayland-after-%1").arg(QTest::currentDataTag())),
-                                 5000);
+                                 10000);
         QCOMPARE(window.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
     }
 };

@@ -9,6 +9,7 @@ Usage: window_managers.py MANAGER PROGRAM
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -136,12 +137,62 @@ class Display:
         return name.strip('"') if name else None
 
 
+# The process group of everything the test starts, and whatever that starts in turn keeps.
+group = 0
+
+
+def spawn(args, env, logs, **options):
+    global group
+    process = subprocess.Popen(args, env=env, stdout=logs, stderr=logs, process_group=group, **options)
+    group = group or process.pid
+    return process
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def stop_the_rest():
+    """Ends what the started processes started in turn and left behind: the services the session
+    bus starts detach from it (xfconfd, which writes in the temporary home as it ends), but keep
+    the group."""
+    if not group:
+        return
+
+    def members():
+        found = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    # The command name, in parentheses, may hold spaces: the fields follow the last ')'.
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if fields[0] != "Z" and int(fields[2]) == group:
+                found.append(int(entry))
+        return found
+
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in members():
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 5
+        while members() and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+
 def start_server(env, logs):
     """Xvfb on the first free display, which it reports itself (no race with parallel tests)."""
     read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-        pass_fds=[write], stdout=logs, stderr=logs, env=env)
+    server = spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"], env, logs,
+                   pass_fds=[write])
     os.close(write)
     with os.fdopen(read) as pipe:
         number = pipe.readline().strip()
@@ -156,8 +207,8 @@ def start_session_bus(env, logs):
     """A session bus of the test's own, as a desktop session has: xfwm4 reads its settings (Alt+Tab
     among them) over it from xfconfd, which the bus starts and which ends with it."""
     read, write = os.pipe()
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=" + str(write)],
-                           pass_fds=[write], stdout=logs, stderr=logs, env=env)
+    bus = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=" + str(write)], env, logs,
+                pass_fds=[write])
     os.close(write)
     with os.fdopen(read) as pipe:
         address = pipe.readline().strip()
@@ -168,14 +219,13 @@ def start_session_bus(env, logs):
 
 
 def start_manager(manager, display, logs, processes):
-    processes.append(subprocess.Popen(COMMANDS[manager], env=display.env, stdout=logs, stderr=logs))
+    processes.append(spawn(COMMANDS[manager], display.env, logs))
     wait_for(manager + " to announce itself", display.manager_name)
     # A manager may announce itself before it takes windows on, and openbox drops the windows mapped
     # in between: map a probe until one is managed.
     deadline = time.monotonic() + TIMEOUT
     while True:
-        probe = subprocess.Popen(["xlogo", "-title", "probe", "-geometry", "100x100+0+0"], env=display.env,
-                                 stdout=logs, stderr=logs)
+        probe = spawn(["xlogo", "-title", "probe", "-geometry", "100x100+0+0"], display.env, logs)
         try:
             wait_for(manager + " to manage a window", lambda: display.client_titled("probe"), timeout=2)
             managed = True
@@ -231,12 +281,8 @@ def main():
             findings.setdefault("failed", f"{failure} (on {env.get('DISPLAY')}: {states})")
         finally:
             for process in reversed(processes):
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+                stop(process)
+            stop_the_rest()
             logs.close()
         report = ", ".join(f"{k} {v}" for k, v in findings.items() if k not in ("failed", "manager"))
         print(f"{manager} ({findings.get('manager')}): {report}")
@@ -250,7 +296,7 @@ def main():
 
 def run_checks(manager, program, display, logs, processes, findings):
     text = os.path.join(display.env["HOME"], "note.txt")
-    window_process = subprocess.Popen([program], env=display.env, stdout=logs, stderr=logs)
+    window_process = spawn([program], display.env, logs)
     processes.append(window_process)
     window = wait_for("the window to be managed",
                       lambda: next((w for w in display.clients() if display.pid_of(w) == window_process.pid), 0))
@@ -296,8 +342,7 @@ def run_checks(manager, program, display, logs, processes, findings):
     check("after a dialog", focused, "the window to have the focus after the file dialog")
 
     # Another window over it, then Alt+Tab.
-    cover = subprocess.Popen(["xlogo", "-title", "cover", "-geometry", "1200x850+0+0"], env=display.env, stdout=logs,
-                             stderr=logs)
+    cover = spawn(["xlogo", "-title", "cover", "-geometry", "1200x850+0+0"], display.env, logs)
     processes.append(cover)
     other = wait_for("the covering window to be managed", lambda: display.client_titled("cover"))
     display.run("xdotool", "windowactivate", str(other))

@@ -28,9 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --debug lets weston-screenshooter take screenshots.
-XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --width=1280 --height=900 \
-    --socket=wayland-test --idle-time=0 --debug >"$runtime/weston.log" 2>&1 &
+# No fading in of the screen or of a window: a screenshot shows what is mapped. --debug lets
+# weston-screenshooter take screenshots.
+printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n' >"$runtime/weston.ini"
+XDG_RUNTIME_DIR=$runtime weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman \
+    --width=1280 --height=900 --socket=wayland-test --idle-time=0 --debug >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 200); do
     [[ -S $runtime/wayland-test ]] && break

@@ -1,6 +1,7 @@
 #include "app/frm_mirelith.h"
 
 #include "app/file_drop.h"
+#include "app/fixed_frame.h"
 #include "app/passphrase_dialog.h"
 #include "app/picture_box_widget.h"
 #include "app/qt_command_host.h"
@@ -305,6 +306,7 @@ void FrmMirelith::showEvent(QShowEvent* event) {
         // (973 × 1.75 = 1703) lost a pixel; from a base of the size itself no step is taken.
         setBaseSize(size());
         keepOutOfTaskbar(*this);
+        keepFrameFixed(*this);
     }
 }
 

@@ -164,9 +164,9 @@ complete_line() {
     COMP_POINT=${#line}
     COMPREPLY=()
     # The function bash would call for the command.
-    local command=${COMP_WORDS[0]} spec function
-    spec=$(complete -p "$command" 2>/dev/null) || return
-    function=${spec#*-F }
+    local command=${COMP_WORDS[0]} registered function
+    registered=$(complete -p "$command" 2>/dev/null) || return
+    function=${registered#*-F }
     function=${function%% *}
     "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'

@@ -1,4 +1,5 @@
 #include "cli/cli_commands.h"
+#include "cli/command_exit.h"
 
 #include "bmp/bmp_reader.h"
 #include "carrier/carrier_reader.h"
@@ -24,25 +25,6 @@
 namespace mirelith::cli {
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
-
-int usageError(const Streams& io, const std::string& why) {
-    io.err.print("mirelith-cli: %s\n%s", why.c_str(), usageText().c_str());
-    return kUsageError;
-}
-
-int failure(const Streams& io, const std::string& why) {
-    io.err.print("mirelith-cli: %s\n", why.c_str());
-    return kFailed;
-}
-
-// A passphrase that cannot be had: a usage error when --passphrase has no terminal to ask on.
-int passphraseFailure(const Streams& io, const Error& error) {
-    return error.kind == ErrorKind::Usage ? usageError(io, error.message) : failure(io, error.message);
-}
-
 // Every text that does not open says the same, whatever the reason, and prints nothing else.
 int unsealFailure(const Streams& io, const Error& error) {
     const bool textRefused = error.kind == ErrorKind::Format || error.kind == ErrorKind::Limit;
@@ -53,10 +35,6 @@ int exitFor(CommandOutcome outcome) {
     return outcome == CommandOutcome::Completed ? kDone : kFailed;
 }
 
-std::string hideOutput(const CliOptions& options) {
-    return options.output.value_or(cipherPathFor(options.operands[0]));
-}
-
 // What refuses a hide without the passphrase: the image, loaded as Hide's host loads it, and the
 // folder of the cipher image. Checked before the passphrase is asked and the key derived, with
 // the messages Hide would give after them.
@@ -65,7 +43,7 @@ Status checkBeforeSealing(const CliOptions& options, const Streams& io) {
     if (Status image = host.loadPictureBox(PictureBox::Plaintext, options.operands[0]); !image) {
         return image;
     }
-    return checkOutputFolder(hideOutput(options));
+    return checkOutputFolder(cipherImageOutput(options));
 }
 
 // plain sealed under the passphrase the options give, into sealed.
@@ -168,14 +146,18 @@ std::string sealNote(const Bitmap& bitmap, std::int32_t length) {
 
 } // namespace
 
-Status checkHideOutput(const CliOptions& options, std::FILE* in) {
+std::string cipherImageOutput(const CliOptions& options) {
+    return options.output.value_or(cipherPathFor(options.operands[0]));
+}
+
+Status checkCipherImageOutput(const CliOptions& options, std::FILE* in) {
     std::vector<std::string> inputs = options.operands;
     for (const std::optional<std::string>& file : {options.keyFile, options.passphraseFile}) {
         if (file) {
             inputs.push_back(*file);
         }
     }
-    return checkOutputIsNoInput(hideOutput(options), inputs, in);
+    return checkOutputIsNoInput(cipherImageOutput(options), inputs, in);
 }
 
 int hideCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
@@ -185,8 +167,8 @@ int hideCommand(const CliOptions& options, const std::optional<std::string>& key
     if (int status = hideTexts(options, key, io, host.plaintext, state.strPayload); status != kDone) {
         return status;
     }
-    return exitFor(
-        runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning, host, hideOutput(options)));
+    return exitFor(runHide(state.strImagePath, state.strPayload, state.intBits, state.commandRunning, host,
+                           cipherImageOutput(options)));
 }
 
 int revealCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io) {
@@ -279,7 +261,7 @@ int runCli(const CliOptions& options, std::FILE* in, Output& out, Output& err) {
     if (Status usage = checkCommand(options); !usage) {
         return usageError(io, usage.message());
     }
-    const CommandSpec& command = *findCommand(options.command);
+    const CommandRow& command = *findCommand(options.command);
     if (command.check) {
         if (Status own = command.check(options, in); !own) {
             return usageError(io, own.message());

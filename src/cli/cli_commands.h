@@ -29,7 +29,9 @@ int sealCommand(const CliOptions& options, const std::optional<std::string>& key
 int unsealCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io);
 int infoCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io);
 
-// Hide's output may replace none of its inputs: the image, the text or the key file.
-Status checkHideOutput(const CliOptions& options, std::FILE* in);
+// Where hide and conceal write the cipher image: --output, or beside the image by the name rule.
+std::string cipherImageOutput(const CliOptions& options);
+// That output may replace none of the inputs: the image, the text or file, the key or passphrase file.
+Status checkCipherImageOutput(const CliOptions& options, std::FILE* in);
 
 } // namespace mirelith::cli

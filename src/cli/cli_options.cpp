@@ -24,7 +24,7 @@ const ProgramOption* findProgramOption(const std::string& arg) {
 Status takeOption(CliOptions& options, const std::vector<std::string>& args, std::size_t& i) {
     const std::string& arg = args[i];
     const std::size_t equals = arg.find('=');
-    const OptionSpec* option = findOption(arg.substr(0, equals));
+    const OptionRow* option = findOption(arg.substr(0, equals));
     if (!option) {
         return usage("unknown option " + arg);
     }
@@ -78,7 +78,7 @@ Result<CliOptions> parseArguments(const std::vector<std::string>& args) {
         }
     }
     for (const OptionGroup& group : groupTable()) {
-        const auto given = [&](const OptionSpec& option) {
+        const auto given = [&](const OptionRow& option) {
             return option.group == group.id && isGiven(options, option);
         };
         if (std::count_if(optionTable().begin(), optionTable().end(), given) > 1) {

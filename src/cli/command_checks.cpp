@@ -12,14 +12,14 @@ Status usage(std::string why) {
     return Status(Error{std::move(why), ErrorKind::Usage});
 }
 
-bool operandCountFits(const CommandSpec& command, std::size_t count) {
+bool operandCountFits(const CommandRow& command, std::size_t count) {
     const auto required = static_cast<std::size_t>(
         std::count_if(command.operands.begin(), command.operands.end(), [](const Operand& o) { return !o.optional; }));
     return count >= required && count <= command.operands.size();
 }
 
 // "IMAGE and TEXTFILE", "at most one TEXTFILE".
-std::string operandsWanted(const CommandSpec& command) {
+std::string operandsWanted(const CommandRow& command) {
     std::vector<std::string> wanted;
     for (const Operand& operand : command.operands) {
         wanted.push_back(operand.optional ? std::string("at most one ") + operand.name : operand.name);
@@ -30,7 +30,7 @@ std::string operandsWanted(const CommandSpec& command) {
 // The commands that take the group: "hide".
 std::string takersOf(GroupId group) {
     std::vector<std::string> names;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         if (findUse(command, group)) {
             names.emplace_back(command.name);
         }
@@ -39,7 +39,7 @@ std::string takersOf(GroupId group) {
 }
 
 // The operand that standard input gives, "-" or left out, or none.
-const Operand* operandFromInput(const CommandSpec& command, const std::vector<std::string>& operands) {
+const Operand* operandFromInput(const CommandRow& command, const std::vector<std::string>& operands) {
     for (std::size_t i = 0; i < command.operands.size(); ++i) {
         const Operand& operand = command.operands[i];
         if (operand.fromInput && (i < operands.size() ? operands[i] == "-" : operand.optional)) {
@@ -49,7 +49,7 @@ const Operand* operandFromInput(const CommandSpec& command, const std::vector<st
     return nullptr;
 }
 
-bool readsInput(const CliOptions& options, const OptionSpec& option) {
+bool readsInput(const CliOptions& options, const OptionRow& option) {
     switch (option.input) {
     case FromInput::Never:
         return false;
@@ -62,10 +62,10 @@ bool readsInput(const CliOptions& options, const OptionSpec& option) {
 }
 
 // What each group of options may and must be for the command, group by group.
-Status checkGroups(const CommandSpec& command, const CliOptions& options) {
+Status checkGroups(const CommandRow& command, const CliOptions& options) {
     for (const OptionGroup& group : groupTable()) {
         const GroupUse* use = findUse(command, group.id);
-        const OptionSpec* given = givenOf(options, group.id);
+        const OptionRow* given = givenOf(options, group.id);
         if (given && !use) {
             return usage(group.noun ? std::string(command.name) + " takes no " + group.noun
                                     : std::string(given->name) + " goes with " + takersOf(group.id) + " only");
@@ -83,14 +83,14 @@ Status checkGroups(const CommandSpec& command, const CliOptions& options) {
 }
 
 // "-" where the table says a file and no stream goes: "IMAGE - is refused: ...".
-Status checkDashes(const CommandSpec& command, const CliOptions& options) {
+Status checkDashes(const CommandRow& command, const CliOptions& options) {
     for (std::size_t i = 0; i < options.operands.size(); ++i) {
         const Operand& operand = command.operands[i];
         if (operand.dashRefused && options.operands[i] == "-") {
             return usage(std::string(operand.name) + " - is refused: " + operand.dashRefused);
         }
     }
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         if (option.dashRefused && option.text && options.*option.text == "-") {
             return usage(std::string(option.name) + " - is refused: " + option.dashRefused);
         }
@@ -101,7 +101,7 @@ Status checkDashes(const CommandSpec& command, const CliOptions& options) {
 } // namespace
 
 Status checkCommand(const CliOptions& options) {
-    const CommandSpec* command = findCommand(options.command);
+    const CommandRow* command = findCommand(options.command);
     if (!command) {
         return usage("unknown command " + options.command);
     }
@@ -111,7 +111,7 @@ Status checkCommand(const CliOptions& options) {
     if (Status groups = checkGroups(*command, options); !groups) {
         return groups;
     }
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         if (option.text && options.*option.text == "") {
             if (option.value != WordKind::Word) {
                 return usage(std::string(option.name) + " needs a file name");
@@ -123,7 +123,7 @@ Status checkCommand(const CliOptions& options) {
     }
     if (const Operand* operand = operandFromInput(*command, options.operands)) {
         for (const OptionGroup& group : groupTable()) {
-            for (const OptionSpec& option : optionTable()) {
+            for (const OptionRow& option : optionTable()) {
                 if (option.group == group.id && readsInput(options, option)) {
                     return usage(std::string("standard input cannot give both the ") + group.noun + " and the " +
                                  operand->what);

@@ -18,7 +18,7 @@ constexpr Operand kOptionalTextFile{
     .name = "TEXTFILE", .kind = WordKind::File, .optional = true, .fromInput = true, .what = "text"};
 
 // One row a command; a new command is a row here and its handler.
-const std::vector<CommandSpec> kCommands = {
+const std::vector<CommandRow> kCommands = {
     {.name = "hide",
      .operands = {kImage, kTextFile},
      .groups = {{GroupId::Key}, {GroupId::Passphrase}, {GroupId::Output}},
@@ -27,7 +27,7 @@ const std::vector<CommandSpec> kCommands = {
               "\"b.bmp\", unless --output names another path. No input is ever written."},
      .example = "mirelith-cli hide sea.bmp note.txt          (writes seab.bmp)",
      .run = hideCommand,
-     .check = checkHideOutput},
+     .check = checkCipherImageOutput},
     {.name = "reveal",
      .operands = {kImage},
      .groups = {{GroupId::Key}, {GroupId::Passphrase}},
@@ -68,7 +68,7 @@ const std::vector<CommandSpec> kCommands = {
               "image is named as hide names it. Neither reveal nor info can tell it is there."},
      .example = "mirelith-cli conceal sea.bmp letter.pdf --passphrase   (writes seab.bmp)",
      .run = concealCommand,
-     .check = checkConcealOutput},
+     .check = checkCipherImageOutput},
     {.name = "uncover",
      .operands = {kImage},
      .groups = {{GroupId::Passphrase, true}},
@@ -86,7 +86,7 @@ const std::vector<CommandSpec> kCommands = {
 };
 
 // In the order --help lists them.
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRow> kOptions = {
     {.name = "--key",
      .valueName = "KEY",
      .group = GroupId::Key,
@@ -164,10 +164,10 @@ const std::vector<ProgramOption> kProgramOptions = {
 
 } // namespace
 
-std::span<const CommandSpec> commandTable() {
+std::span<const CommandRow> commandTable() {
     return kCommands;
 }
-std::span<const OptionSpec> optionTable() {
+std::span<const OptionRow> optionTable() {
     return kOptions;
 }
 std::span<const OptionGroup> groupTable() {
@@ -180,13 +180,13 @@ std::span<const ProgramOption> programOptions() {
     return kProgramOptions;
 }
 
-const CommandSpec* findCommand(std::string_view name) {
-    auto row = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandSpec& c) { return c.name == name; });
+const CommandRow* findCommand(std::string_view name) {
+    auto row = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandRow& c) { return c.name == name; });
     return row == kCommands.end() ? nullptr : &*row;
 }
 
-const OptionSpec* findOption(std::string_view name) {
-    auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& o) { return o.name == name; });
+const OptionRow* findOption(std::string_view name) {
+    auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& o) { return o.name == name; });
     return row == kOptions.end() ? nullptr : &*row;
 }
 
@@ -194,7 +194,7 @@ const OptionGroup& groupOf(GroupId id) {
     return kGroups[static_cast<std::size_t>(id)];
 }
 
-const GroupUse* findUse(const CommandSpec& command, GroupId group) {
+const GroupUse* findUse(const CommandRow& command, GroupId group) {
     auto use =
         std::find_if(command.groups.begin(), command.groups.end(), [&](const GroupUse& u) { return u.group == group; });
     return use == command.groups.end() ? nullptr : &*use;
@@ -206,12 +206,12 @@ bool groupsConflict(GroupId first, GroupId second) {
     });
 }
 
-bool isGiven(const CliOptions& options, const OptionSpec& option) {
+bool isGiven(const CliOptions& options, const OptionRow& option) {
     return option.flag ? options.*option.flag : (options.*option.text).has_value();
 }
 
-const OptionSpec* givenOf(const CliOptions& options, GroupId group) {
-    for (const OptionSpec& option : kOptions) {
+const OptionRow* givenOf(const CliOptions& options, GroupId group) {
+    for (const OptionRow& option : kOptions) {
         if (option.group == group && isGiven(options, option)) {
             return &option;
         }
@@ -219,7 +219,7 @@ const OptionSpec* givenOf(const CliOptions& options, GroupId group) {
     return nullptr;
 }
 
-std::string optionLabel(const OptionSpec& option) {
+std::string optionLabel(const OptionRow& option) {
     return option.valueName ? std::string(option.name) + " " + option.valueName : option.name;
 }
 

@@ -36,7 +36,7 @@ enum class FromInput {
     Always,    // it asks on the terminal that standard input is
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;                // "--key"; also "--key=VALUE" when it takes a value
     const char* valueName = nullptr; // "KEY"; none for a flag
     WordKind value = WordKind::Word; // what its value names
@@ -88,7 +88,7 @@ using CommandHandler = int (*)(const CliOptions& options, const std::optional<st
 // A usage check of a command's own, after the table's and before any input is read.
 using UsageCheck = Status (*)(const CliOptions& options, std::FILE* in);
 
-struct CommandSpec {
+struct CommandRow {
     const char* name;
     std::vector<Operand> operands;
     std::vector<GroupUse> groups;  // in the order the usage text shows them
@@ -106,23 +106,23 @@ struct ProgramOption {
     bool withCommands; // the completion offers it after a command too
 };
 
-std::span<const CommandSpec> commandTable();
-std::span<const OptionSpec> optionTable();
+std::span<const CommandRow> commandTable();
+std::span<const OptionRow> optionTable();
 std::span<const OptionGroup> groupTable(); // in GroupId order
 std::span<const GroupConflict> conflictTable();
 std::span<const ProgramOption> programOptions();
 
-const CommandSpec* findCommand(std::string_view name);
-const OptionSpec* findOption(std::string_view name);
+const CommandRow* findCommand(std::string_view name);
+const OptionRow* findOption(std::string_view name);
 const OptionGroup& groupOf(GroupId id);
 // The command's use of the group, or none when it does not take it.
-const GroupUse* findUse(const CommandSpec& command, GroupId group);
+const GroupUse* findUse(const CommandRow& command, GroupId group);
 bool groupsConflict(GroupId first, GroupId second);
 
-bool isGiven(const CliOptions& options, const OptionSpec& option);
+bool isGiven(const CliOptions& options, const OptionRow& option);
 // The first of the group's options that is given, or none.
-const OptionSpec* givenOf(const CliOptions& options, GroupId group);
+const OptionRow* givenOf(const CliOptions& options, GroupId group);
 // "--key KEY", "--passphrase".
-std::string optionLabel(const OptionSpec& option);
+std::string optionLabel(const OptionRow& option);
 
 } // namespace mirelith::cli

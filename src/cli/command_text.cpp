@@ -35,7 +35,7 @@ std::vector<std::string> alternatives(GroupId id, SynopsisForm form) {
         return {group.shortName};
     }
     std::vector<std::string> ways;
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         if (option.group == id) {
             ways.push_back(optionLabel(option));
         }
@@ -45,7 +45,7 @@ std::vector<std::string> alternatives(GroupId id, SynopsisForm form) {
 
 // What follows the command's name: the operands it needs, its choices of options, then the
 // operands it may go without.
-std::string commandForm(const CommandSpec& command, SynopsisForm form) {
+std::string commandForm(const CommandRow& command, SynopsisForm form) {
     std::vector<std::string> parts;
     for (const Operand& operand : command.operands) {
         if (!operand.optional) {
@@ -102,14 +102,14 @@ std::string helpEntry(const std::string& label, const std::vector<const char*>& 
 // `  IMAGE and --output PATH are files: "-" is refused (./- names a file called -).`
 std::string dashRefusedLine() {
     std::vector<std::string> names;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         for (const Operand& operand : command.operands) {
             if (operand.dashRefused && std::find(names.begin(), names.end(), operand.name) == names.end()) {
                 names.emplace_back(operand.name);
             }
         }
     }
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         if (option.dashRefused) {
             names.push_back(optionLabel(option));
         }
@@ -124,7 +124,7 @@ std::string dashRefusedLine() {
 // `  TEXTFILE "-" (or none, for encrypt and decrypt) reads standard input.`, once an operand name.
 std::string standardInputLines() {
     std::vector<std::string> names;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         for (const Operand& operand : command.operands) {
             if (operand.fromInput && std::find(names.begin(), names.end(), operand.name) == names.end()) {
                 names.emplace_back(operand.name);
@@ -134,7 +134,7 @@ std::string standardInputLines() {
     std::string lines;
     for (const std::string& name : names) {
         std::vector<std::string> leftOut;
-        for (const CommandSpec& command : commandTable()) {
+        for (const CommandRow& command : commandTable()) {
             const bool optional = std::any_of(command.operands.begin(), command.operands.end(), [&](const Operand& o) {
                 return o.fromInput && o.optional && o.name == name;
             });
@@ -158,7 +158,7 @@ std::string joinWithAnd(const std::vector<std::string>& words) {
     return joined;
 }
 
-std::string commandLabel(const CommandSpec& command) {
+std::string commandLabel(const CommandRow& command) {
     std::string label = command.name;
     for (const Operand& operand : command.operands) {
         label += " " + operandText(operand);
@@ -168,7 +168,7 @@ std::string commandLabel(const CommandSpec& command) {
 
 std::vector<std::string> synopsisLines(SynopsisForm form) {
     std::vector<std::pair<std::vector<std::string>, std::string>> shapes; // names, and the form they share
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         std::string shape = commandForm(command, form);
         if (!shapes.empty() && shapes.back().second == shape) {
             shapes.back().first.emplace_back(command.name);
@@ -207,12 +207,12 @@ const std::string& usageText() {
 const std::string& helpText() {
     static const std::string text = [] {
         std::string help = std::string(kIntro) + "\nCommands:\n";
-        for (const CommandSpec& command : commandTable()) {
+        for (const CommandRow& command : commandTable()) {
             help += helpEntry(commandLabel(command), command.help);
             help += std::string(kHelpColumn + 2, ' ') + command.example + "\n";
         }
         help += "\nOptions:\n";
-        for (const OptionSpec& option : optionTable()) {
+        for (const OptionRow& option : optionTable()) {
             help += helpEntry(optionLabel(option), option.help);
         }
         help += helpEntry("--", {kEndOfOptionsHelp});

@@ -17,7 +17,7 @@ enum class SynopsisForm { Short, Full };
 std::vector<std::string> synopsisLines(SynopsisForm form);
 
 // "hide IMAGE TEXTFILE", "encrypt [TEXTFILE]": the command as --help and the manual page head it.
-std::string commandLabel(const CommandSpec& command);
+std::string commandLabel(const CommandRow& command);
 
 // The synopsis lines, then what each short name stands for.
 const std::string& usageText();

@@ -1,10 +1,9 @@
 #include "cli/conceal_commands.h"
 
 #include "base/posix_io.h"
-#include "carrier/hide_command.h"
 #include "cli/cli_inputs.h"
 #include "cli/cli_passphrase.h"
-#include "cli/command_text.h"
+#include "cli/command_exit.h"
 #include "cli/no_dumps.h"
 #include "cli/output_folder.h"
 #include "conceal/concealing.h"
@@ -13,28 +12,6 @@
 
 namespace mirelith::cli {
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
-
-int failure(const Streams& io, const std::string& why) {
-    io.err.print("mirelith-cli: %s\n", why.c_str());
-    return kFailed;
-}
-
-// A passphrase that cannot be had: a usage error when --passphrase has no terminal to ask on.
-int passphraseFailure(const Streams& io, const Error& error) {
-    if (error.kind == ErrorKind::Usage) {
-        io.err.print("mirelith-cli: %s\n%s", error.message.c_str(), usageText().c_str());
-        return kUsageError;
-    }
-    return failure(io, error.message);
-}
-
-std::string concealOutput(const CliOptions& options) {
-    return options.output.value_or(cipherPathFor(options.operands[0]));
-}
 
 // The bytes to conceal, in locked memory: at most the picture's capacity, or refused.
 Result<seal::SecretBytes> readConcealBytes(const std::string& path, std::FILE* in, std::uint64_t capacity) {
@@ -60,14 +37,6 @@ Result<seal::SecretBytes> readConcealBytes(const std::string& path, std::FILE* i
 
 } // namespace
 
-Status checkConcealOutput(const CliOptions& options, std::FILE* in) {
-    std::vector<std::string> inputs = options.operands;
-    if (options.passphraseFile) {
-        inputs.push_back(*options.passphraseFile);
-    }
-    return checkOutputIsNoInput(concealOutput(options), inputs, in);
-}
-
 int concealCommand(const CliOptions& options, const std::optional<std::string>&, const Streams& io) {
     const std::string& image = options.operands[0];
     // Everything that can refuse without the passphrase comes first: the derivation costs half
@@ -83,7 +52,7 @@ int concealCommand(const CliOptions& options, const std::optional<std::string>&,
     if (!bytes) {
         return failure(io, bytes.message());
     }
-    const std::string output = concealOutput(options);
+    const std::string output = cipherImageOutput(options);
     if (Status folder = checkOutputFolder(output); !folder) {
         return failure(io, folder.message());
     }

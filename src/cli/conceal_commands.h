@@ -11,9 +11,6 @@ namespace mirelith::cli {
 int concealCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io);
 int uncoverCommand(const CliOptions& options, const std::optional<std::string>& key, const Streams& io);
 
-// The output may replace none of the inputs: the image, the file or the passphrase file.
-Status checkConcealOutput(const CliOptions& options, std::FILE* in);
-
 // info's line about concealing in the picture at path: "conceal: conceals up to N bytes", with a warning
 // for a flat picture, or why it conceals nothing.
 std::string concealInfoLine(const std::string& path);

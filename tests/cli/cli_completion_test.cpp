@@ -43,9 +43,9 @@ std::string joined(const std::vector<std::string>& words) {
 }
 
 // The options offered after the command once options of the given groups are there.
-std::string offered(const CommandSpec& command, const std::vector<GroupId>& given) {
+std::string offered(const CommandRow& command, const std::vector<GroupId>& given) {
     std::vector<std::string> names;
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         const bool excluded = std::any_of(given.begin(), given.end(), [&](GroupId group) {
             return group == option.group || groupsConflict(group, option.group);
         });
@@ -64,7 +64,7 @@ std::string offered(const CommandSpec& command, const std::vector<GroupId>& give
 // "the line up to the cursor|the candidates", the form check-completion.sh takes.
 std::vector<std::string> casesFromTheTable() {
     std::vector<std::string> names;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         names.emplace_back(command.name);
     }
     std::vector<std::string> programNames;
@@ -72,10 +72,10 @@ std::vector<std::string> casesFromTheTable() {
         programNames.emplace_back(option.name);
     }
     std::vector<std::string> cases = {"mirelith-cli |" + joined(names), "mirelith-cli -|" + joined(programNames)};
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         const std::string start = std::string("mirelith-cli ") + command.name;
         cases.push_back(start + " -|" + offered(command, {}));
-        for (const OptionSpec& option : optionTable()) {
+        for (const OptionRow& option : optionTable()) {
             if (!findUse(command, option.group)) {
                 continue;
             }

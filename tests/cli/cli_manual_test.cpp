@@ -141,13 +141,13 @@ TEST(ManualFollowsTheTable, SynopsisHasEveryCommandWithItsOperandsAndOptions) {
 
 TEST(ManualFollowsTheTable, EveryCommandAndOptionHasItsEntry) {
     std::vector<Tokens> commands;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         commands.push_back(tokens(commandLabel(command)));
     }
     EXPECT_EQ(entryHeads("COMMANDS"), commands);
 
     std::vector<Tokens> options;
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         options.push_back(tokens(optionLabel(option)));
     }
     options.push_back({"--"});

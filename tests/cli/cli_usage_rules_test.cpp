@@ -103,7 +103,7 @@ TEST(UsageRules, TheFirstRuleBrokenNamesTheFault) {
 // message out of nothing.
 TEST(CommandTable, EveryRowHasWhatItsMessagesNeed) {
     std::set<std::string> names;
-    for (const CommandSpec& command : commandTable()) {
+    for (const CommandRow& command : commandTable()) {
         SCOPED_TRACE(command.name);
         EXPECT_TRUE(names.insert(command.name).second) << "one row a name";
         EXPECT_NE(command.run, nullptr);
@@ -119,7 +119,7 @@ TEST(CommandTable, EveryRowHasWhatItsMessagesNeed) {
     for (std::size_t i = 0; i < groupTable().size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(groupTable()[i].id), i) << "groupOf finds a group by its place";
     }
-    for (const OptionSpec& option : optionTable()) {
+    for (const OptionRow& option : optionTable()) {
         SCOPED_TRACE(option.name);
         EXPECT_TRUE(names.insert(option.name).second) << "one row a name";
         EXPECT_NE(option.text == nullptr, option.flag == nullptr) << "a value or a flag";
@@ -127,7 +127,7 @@ TEST(CommandTable, EveryRowHasWhatItsMessagesNeed) {
         EXPECT_FALSE(option.help.empty());
         const OptionGroup& group = groupOf(option.group);
         EXPECT_TRUE(option.input == FromInput::Never || group.noun) << "standard input names the group";
-        const auto inGroup = [&](const OptionSpec& other) { return other.group == option.group; };
+        const auto inGroup = [&](const OptionRow& other) { return other.group == option.group; };
         if (std::count_if(optionTable().begin(), optionTable().end(), inGroup) > 1) {
             EXPECT_TRUE(group.notBoth);
         }

@@ -16,10 +16,6 @@
 namespace mirelith {
 namespace {
 
-Error changedOnDisk() {
-    return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
-}
-
 struct DirtyPage {
     std::uint64_t at;
     const std::uint8_t* data;
@@ -95,7 +91,7 @@ bool sharesCopiedExtents(int fd) {
 // Copies the paged picture's file into fd with its touched pages written over it.
 Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     if (source.readFailed() || !source.unchangedOnDisk()) {
-        return changedOnDisk();
+        return pictureChangedOnDisk();
     }
     const std::uint64_t size = source.size();
     std::vector<DirtyPage> pages;
@@ -136,7 +132,7 @@ Status writePaged(const PagedFile& source, int fd, const Pump& pump) {
     }
     // A change while it was copied would leave a mix of two files.
     if (!whole || !source.unchangedOnDisk()) {
-        return changedOnDisk();
+        return pictureChangedOnDisk();
     }
     if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
         return systemError(errno);

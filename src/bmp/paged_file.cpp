@@ -10,6 +10,10 @@
 
 namespace mirelith {
 
+Error pictureChangedOnDisk() {
+    return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
+}
+
 PagedFile::Stamp PagedFile::stampOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
             st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};

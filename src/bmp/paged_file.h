@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/file_descriptor.h"
+#include "base/result.h"
 
 #include <array>
 #include <cstddef>
@@ -14,6 +15,9 @@
 #include <sys/stat.h>
 
 namespace mirelith {
+
+// What reading or saving a picture says once its file changed under it.
+Error pictureChangedOnDisk();
 
 // A read-only open file seen through a cache of fixed-size pages, read on first use.
 // Writes land in the cached pages only and are marked dirty; the file itself is never written.

@@ -244,10 +244,6 @@ std::uint8_t saltSyndrome(const Carrier& carrier, const SaltValues& salt, std::s
     return static_cast<std::uint8_t>(syndrome);
 }
 
-Error changedOnDisk() {
-    return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
-}
-
 } // namespace
 
 bool ConcealRoom::flat() const {
@@ -279,7 +275,7 @@ Result<ConcealRoom> concealRoom(const std::string& path, const Pump& pump) {
             return pathError(path, got.error());
         }
         if (got.value() < rowBytes) {
-            return pathError(path, changedOnDisk());
+            return pathError(path, pictureChangedOnDisk());
         }
         for (std::size_t x = 3; x < rowBytes; x += 3) {
             ++pairs;
@@ -397,18 +393,18 @@ Status concealFile(const std::string& imagePath, std::span<const std::uint8_t> b
         outputPath,
         [&](int fd) -> Status {
             if (source.readFailed() || !source.unchangedOnDisk()) {
-                return changedOnDisk();
+                return pictureChangedOnDisk();
             }
             if (Status written = writeSteppedCopy(source.fd(), source.size(), steps, fd, options.pump); !written) {
                 return written;
             }
             // A change while it was copied would leave a mix of two files.
-            return source.unchangedOnDisk() ? Status::ok() : Status(changedOnDisk());
+            return source.unchangedOnDisk() ? Status::ok() : Status(pictureChangedOnDisk());
         },
         carrier.picture.sourceMode());
     // The save names the output; a picture that changed is the picture's fault.
     if (!saved && saved.kind() == ErrorKind::ChangedOnDisk) {
-        return pathError(imagePath, changedOnDisk());
+        return pathError(imagePath, pictureChangedOnDisk());
     }
     return saved;
 }

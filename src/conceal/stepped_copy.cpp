@@ -1,6 +1,7 @@
 #include "conceal/stepped_copy.h"
 
 #include "base/posix_io.h"
+#include "bmp/paged_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,7 +67,7 @@ Status writeSteppedCopy(int source, std::uint64_t size, std::span<const ValueSte
             return copied.error();
         }
         if (!copied.value()) {
-            return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
+            return pictureChangedOnDisk();
         }
         at = run.end;
     }

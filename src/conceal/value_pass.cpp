@@ -23,7 +23,7 @@ Status ValuePass::readRows(std::int32_t first, std::int32_t rows, std::vector<st
     // The reader checked that every row's pixels lie inside the file; only the last padding may not.
     const std::size_t needed = (static_cast<std::size_t>(rows) - 1) * stride + static_cast<std::size_t>(width_) * 3;
     if (got.value() < needed) {
-        return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
+        return pictureChangedOnDisk();
     }
     return Status::ok();
 }
@@ -38,7 +38,7 @@ Status ValuePass::readPart(std::int32_t fileRow, std::size_t at, std::size_t len
         return got.error();
     }
     if (got.value() < length) {
-        return Error{"the picture's file changed on disk after it was loaded", ErrorKind::ChangedOnDisk};
+        return pictureChangedOnDisk();
     }
     return Status::ok();
 }

@@ -1,9 +1,26 @@
 #include "app/picture_box_widget.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace mirelith::app {
+namespace {
+
+// Qt gives a plain widget no role of its own; a box that shows a picture is a graphic.
+QAccessibleInterface* pictureBoxAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(PictureBoxWidget::staticMetaObject.className()) && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QImage visibleClip(const Bitmap& picture, const QRect& area) {
     const QRect clip = area.intersected(QRect(0, 0, picture.width(), picture.height()));
@@ -22,10 +39,29 @@ QImage visibleClip(const Bitmap& picture, const QRect& area) {
     return image;
 }
 
-PictureBoxWidget::PictureBoxWidget(const Bitmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
-    // Nothing to type into, and no focus mark to show, so the box is no stop in the tab order.
-    setFocusPolicy(Qt::NoFocus);
+QString pictureBoxName(const QString& caption, const QString& fileName, int width, int height) {
+    if (fileName.isEmpty()) {
+        return QStringLiteral("%1: empty").arg(caption);
+    }
+    return QStringLiteral("%1: %2, %3 \u00d7 %4").arg(caption, fileName).arg(width).arg(height);
+}
+
+PictureBoxWidget::PictureBoxWidget(const Bitmap& picture, const QString& caption, QWidget* parent)
+    : QWidget(parent), picture_(picture), caption_(caption) {
+    static const bool roleInstalled = [] {
+        QAccessible::installFactory(pictureBoxAccessible);
+        return true;
+    }();
+    (void)roleInstalled;
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(pictureBoxName(caption_, {}, 0, 0));
+}
+
+void PictureBoxWidget::pictureLoaded(const std::string& path) {
+    // The name as the file system has it; a path's folders say nothing of the picture.
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+    setAccessibleName(pictureBoxName(caption_, name, picture_.width(), picture_.height()));
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
@@ -36,6 +72,13 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
     const QRect shown = area.intersected(QRect(0, 0, picture_.width(), picture_.height()));
     if (!shown.isEmpty()) {
         painter.drawImage(shown.topLeft(), visibleClip(picture_, shown));
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        focus.backgroundColor = palette().color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

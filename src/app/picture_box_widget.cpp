@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPainterPath>
 
 namespace mirelith::app {
 namespace {
+
+// The width of the focus mark's outer line.
+constexpr int kFocusLine = 2;
 
 // Qt gives a plain widget no role of its own; a box that shows a picture is a graphic.
 QAccessibleInterface* pictureBoxAccessible(const QString& className, QObject* object) {
@@ -74,11 +76,28 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
         painter.drawImage(shown.topLeft(), visibleClip(picture_, shown));
     }
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(1, 1, -1, -1);
-        focus.backgroundColor = palette().color(QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        // Two lines along the edges, the selection colour on the base one, so the mark shows on
+        // any picture. Styles draw theirs over the whole box or only after keyboard use; a box has
+        // no caret or other sign of the focus.
+        painter.setClipRect(area);
+        painter.setPen(Qt::NoPen);
+        const QRect outer = rect();
+        const QRect inner = outer.adjusted(kFocusLine, kFocusLine, -kFocusLine, -kFocusLine);
+        const QRect innermost = inner.adjusted(1, 1, -1, -1);
+        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.drawPath([&] {
+            QPainterPath ring;
+            ring.addRect(outer);
+            ring.addRect(inner);
+            return ring;
+        }());
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawPath([&] {
+            QPainterPath ring;
+            ring.addRect(inner);
+            ring.addRect(innermost);
+            return ring;
+        }());
     }
 }
 

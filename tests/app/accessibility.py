@@ -279,6 +279,26 @@ def run_steps(reader, display, window, image, text, findings):
                           lambda: reader.find(reader.application(), "image", shown))
     findings.append(f"after the message box: image {picture.name!r}")
 
+    # The passphrase dialog: its field is said as it takes the focus, and Escape gives the window back.
+    mark = len(reader.events)
+    key("alt+p")
+    reader.wait("the Passphrase menu",
+                lambda: any(e["name"] == "Hide with Passphrase..." for e in reader.since(mark, "focus:")))
+    mark = len(reader.events)
+    key("Return")
+    reader.wait("the passphrase dialog to be activated",
+                lambda: any(e["name"] == "Hide with Passphrase" and e["role"] == "dialog"
+                            for e in reader.since(mark, "window:activate")))
+    field = reader.wait("the passphrase field to have the focus", lambda: reader.focus_after(mark))
+    if (field["role"], field["name"]) != ("password text", "Passphrase"):
+        raise Failure(f"the passphrase dialog opens on {describe(field)}")
+    findings.append(f"passphrase dialog: window:activate dialog 'Hide with Passphrase', focus {describe(field)}")
+    mark = len(reader.events)
+    display.run("xdotool", "key", "Escape")
+    focus = expect_active("after the passphrase dialog", mark)
+    if focus["name"] != "Hide ==>":
+        raise Failure(f"after the passphrase dialog the focus is on {describe(focus)}")
+
 
 def main():
     if len(sys.argv) != 2:

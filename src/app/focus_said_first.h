@@ -4,10 +4,11 @@
 
 namespace mirelith::app {
 
-// A line edit that takes the focus by Tab selects its text, and so tells a screen reader that its
-// caret moved before Qt tells it that the focus came: Orca then takes the field for the focus
-// without a word and the focus event that follows for one it has already announced. For every
-// line edit of the application the focus is told first.
+// A line edit that takes the focus by Tab selects its text as the focus arrives, so a screen
+// reader hears its caret move before it hears that the focus came: Orca then takes the field for
+// the focus without a word, and the focus event that follows for one it has already announced.
+// While a screen reader listens, every line edit of the application selects its text only once
+// the focus has been told; without one, nothing changes.
 class FocusSaidFirst : public QObject {
     Q_OBJECT
 public:

@@ -200,6 +200,10 @@ def run_steps(reader, display, window, image, text, findings):
 
     # Tab round the window: each control is said as it takes the focus, the Key field with its
     # focus before any caret event of its own, and each picture box with its state.
+    # A key in the Key field, which Tab selects whole as it reaches it.
+    key_field = reader.find(reader.application(), "text", "Key")
+    key_field.queryEditableText().setTextContents("KEY")
+    reader.wait("the Key field to hold the key", lambda: key_field.queryText().getText(0, -1) == "KEY")
     heard = []
     for role, name in TAB_ORDER:
         mark = len(reader.events)
@@ -208,11 +212,18 @@ def run_steps(reader, display, window, image, text, findings):
                             lambda: (f := reader.focus_after(mark)) and f["name"] == name and f)
         if focus["role"] != role:
             raise Failure(f"Tab reached {describe(focus)}, not a {role}")
-        focused_at = next(i for i, e in enumerate(reader.since(mark))
-                          if e["type"] == "object:state-changed:focused" and e["name"] == name and e["detail"])
-        carets = [i for i, e in enumerate(reader.since(mark)) if e["type"] == "object:text-caret-moved"]
-        if carets and carets[0] < focused_at:
-            raise Failure(f"a caret event came before {name!r} took the focus")
+        # Orca acts on the last of like events queued together and takes a caret event before it for
+        # a silent move of the focus.
+        reader.pump(0.3)
+        events = reader.since(mark)
+        focused_at = max(i for i, e in enumerate(events)
+                         if e["type"] == "object:state-changed:focused" and e["name"] == name and e["detail"])
+        if any(e["type"] == "object:text-caret-moved" for e in events[:focused_at]):
+            raise Failure(f"a caret event came before {name!r} took the focus for the last time")
+        if name == "Key":
+            key_text = key_field.queryText()
+            reader.wait("Tab to select the key",
+                        lambda: key_text.getNSelections() == 1 and tuple(key_text.getSelection(0)) == (0, 3))
         if role == "image" and "focusable" not in focus["states"]:
             raise Failure(f"{name!r} is not focusable")
         heard.append(describe(focus))

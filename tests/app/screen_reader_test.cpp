@@ -4,10 +4,10 @@
 #include "window_fixture.h"
 
 #include <QAccessible>
-#include <QWindow>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 

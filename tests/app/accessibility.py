@@ -48,6 +48,7 @@ WATCHED = [
     "focus:",
     "object:state-changed:focused",
     "object:text-caret-moved",
+    "object:text-selection-changed",
     "object:property-change:accessible-name",
 ]
 
@@ -213,13 +214,15 @@ def run_steps(reader, display, window, image, text, findings):
         if focus["role"] != role:
             raise Failure(f"Tab reached {describe(focus)}, not a {role}")
         # Orca acts on the last of like events queued together and takes a caret event before it for
-        # a silent move of the focus.
+        # a silent move of the focus. A line edit's Tab selection says its caret in a selection event
+        # (one of its own, not the deselection of the field Tab leaves).
         reader.pump(0.3)
         events = reader.since(mark)
         focused_at = max(i for i, e in enumerate(events)
                          if e["type"] == "object:state-changed:focused" and e["name"] == name and e["detail"])
-        if any(e["type"] == "object:text-caret-moved" for e in events[:focused_at]):
-            raise Failure(f"a caret event came before {name!r} took the focus for the last time")
+        if any(e["type"] == "object:text-caret-moved" or (e["type"] == "object:text-selection-changed"
+                                                          and e["name"] == name) for e in events[:focused_at]):
+            raise Failure(f"a caret or selection event came before {name!r} took the focus for the last time")
         if name == "Key":
             key_text = key_field.queryText()
             reader.wait("Tab to select the key",

@@ -108,6 +108,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), f->plaintext());
     }
 
+    // The same through the keeper's own watch: the window system gives the window the focus while a
+    // popup is open, and the window is active once the popup has gone.
+    void droppedActivationIsMadeWhenThePopupCloses() {
+        auto* popup = new QMenu(&f->window);
+        popup->addAction(QStringLiteral("item"));
+        popup->popup(f->window.mapToGlobal(QPoint(10, 10)));
+        // The offscreen platform gives a popup the focus window; the window takes it back below.
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }));
+        QApplication::setActiveWindow(nullptr);
+        f->window.windowHandle()->requestActivate();
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == f->window.windowHandle(); }));
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        popup->close();
+        QTRY_COMPARE(QApplication::activeWindow(), &f->window);
+        QCOMPARE(QApplication::focusWidget(), f->plaintext());
+        delete popup;
+    }
+
 private:
     std::unique_ptr<TempDir> scratch;
     std::unique_ptr<WindowFixture> f;

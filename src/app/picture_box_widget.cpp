@@ -45,7 +45,9 @@ QString pictureBoxName(const QString& caption, const QString& fileName, int widt
     if (fileName.isEmpty()) {
         return QStringLiteral("%1: empty").arg(caption);
     }
-    return QStringLiteral("%1: %2, %3 \u00d7 %4").arg(caption, fileName).arg(width).arg(height);
+    // One arg() for all four, so a % in a file name is not taken for a place of the numbers.
+    return QStringLiteral("%1: %2, %3 \u00d7 %4")
+        .arg(caption, fileName, QString::number(width), QString::number(height));
 }
 
 PictureBoxWidget::PictureBoxWidget(const Bitmap& picture, const QString& caption, QWidget* parent)

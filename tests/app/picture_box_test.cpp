@@ -117,6 +117,9 @@ private slots:
                                << "" << 0 << 0 << "Plaintext Image: empty";
         QTest::newRow("cipher, a name with a comma") << "Cipher Image"
                                                      << "a, b.bmp" << 1 << 1 << "Cipher Image: a, b.bmp, 1 × 1";
+        // Taken as it is, not as a place for the numbers.
+        QTest::newRow("a name with percent signs") << "Plaintext Image"
+                                                   << "%1 %3.bmp" << 7 << 9 << "Plaintext Image: %1 %3.bmp, 7 × 9";
     }
     void namesSayWhatIsShown() {
         QFETCH(QString, caption);

@@ -24,7 +24,13 @@ void ActivationKeeper::catchUp() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->windowHandle() == focused) {
             if (QApplication::activeWindow() != window && window->isVisible()) {
+                // Qt's own state, as the window system has already given the focus; asking the
+                // window manager again would change nothing. Deprecated from Qt 6.5 on, with no
+                // public replacement that does this.
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
                 QApplication::setActiveWindow(window);
+                QT_WARNING_POP
             }
             return;
         }
@@ -32,7 +38,8 @@ void ActivationKeeper::catchUp() {
 }
 
 bool ActivationKeeper::eventFilter(QObject* watched, QEvent* event) {
-    // A popup or a dialog that goes away is when the activation may have been dropped.
+    // The focus may come to the window while the popup is still open, the popup going only after
+    // the catch-up that the focus change queued has found it open: its going is caught too.
     if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
         catchUpSoon();
     }

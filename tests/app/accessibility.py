@@ -325,6 +325,7 @@ def main():
         if shutil.which(tool) is None:
             wm.skip(tool + " is not installed (scripts/deps test installs it)")
 
+    wm.end_cleanly_on_signals()
     findings = []
     processes = []
     failed = None

@@ -75,6 +75,7 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     program = sys.argv[1]
+    wm.end_cleanly_on_signals()
     steps = []
     processes = []
     with tempfile.TemporaryDirectory() as home:

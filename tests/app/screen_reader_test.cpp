@@ -21,6 +21,14 @@ QAccessibleInterface* spoken(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget);
 }
 
+// What Qt does with an activation it drops: it keeps no active window.
+void dropActivation() {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(nullptr);
+    QT_WARNING_POP
+}
+
 QString nameOf(QWidget* widget) {
     return spoken(widget)->text(QAccessible::Name);
 }
@@ -95,14 +103,14 @@ private slots:
             popup.addAction(QStringLiteral("item"));
             popup.popup(f->window.mapToGlobal(QPoint(10, 10)));
             QVERIFY(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &popup; }));
-            QApplication::setActiveWindow(nullptr);
+            dropActivation();
             app::ActivationKeeper::catchUp();
             QVERIFY(QApplication::activeWindow() == nullptr);
         }
         // The window system gives the window the focus again; Qt is not to make it active.
         f->window.windowHandle()->requestActivate();
         QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == f->window.windowHandle(); }));
-        QApplication::setActiveWindow(nullptr);
+        dropActivation();
         app::ActivationKeeper::catchUp();
         QCOMPARE(QApplication::activeWindow(), &f->window);
         QCOMPARE(QApplication::focusWidget(), f->plaintext());
@@ -116,7 +124,7 @@ private slots:
         popup->popup(f->window.mapToGlobal(QPoint(10, 10)));
         // The offscreen platform gives a popup the focus window; the window takes it back below.
         QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }));
-        QApplication::setActiveWindow(nullptr);
+        dropActivation();
         f->window.windowHandle()->requestActivate();
         QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == f->window.windowHandle(); }));
         QVERIFY(QApplication::activeWindow() == nullptr);

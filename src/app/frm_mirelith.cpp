@@ -1,7 +1,9 @@
 #include "app/frm_mirelith.h"
 
+#include "app/activation_keeper.h"
 #include "app/file_drop.h"
 #include "app/fixed_frame.h"
+#include "app/focus_said_first.h"
 #include "app/passphrase_dialog.h"
 #include "app/picture_box_widget.h"
 #include "app/qt_command_host.h"
@@ -180,6 +182,8 @@ FrmMirelith::FrmMirelith(const WindowSeams& seams, QWidget* parent) : QMainWindo
                                                                *workThread_, seams.keyLimits);
     connectControls();
     takeFileDrops();
+    new ActivationKeeper(this);
+    new FocusSaidFirst(this);
     setWindowTitle(versionCaption());
     controller_->start();
 }
@@ -212,11 +216,13 @@ void FrmMirelith::createControls() {
     ciphertextEdit_ = makeMessageBox(ciphertextFrame_, "txtCiphertext");
 
     plaintextImageFrame_ = makeFrame(client, "Frame3", tr("Plaintext Image"), twips(8040, 1320, 6375, 3735));
-    plaintextPicture_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Plaintext), plaintextImageFrame_),
+    plaintextPicture_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Plaintext),
+                                                   plaintextImageFrame_->title(), plaintextImageFrame_),
                               "picPlaintext", twips(240, 360, 5895, 3135));
     cipherImageFrame_ = makeFrame(client, "Frame4", tr("Cipher Image"), twips(8040, 5760, 6375, 3735));
-    cipherPicture_ = place(new PictureBoxWidget(pictures_.picture(PictureBox::Cipher), cipherImageFrame_), "picCipher",
-                           twips(120, 360, 5895, 3135));
+    cipherPicture_ = place(
+        new PictureBoxWidget(pictures_.picture(PictureBox::Cipher), cipherImageFrame_->title(), cipherImageFrame_),
+        "picCipher", twips(120, 360, 5895, 3135));
 
     hideButton_ = makeButton(client, "Command1", tr("Hide ==>"), twips(6600, 6840, 1335, 495));
     revealButton_ = makeButton(client, "btnReveal", tr("<== Reveal"), twips(6600, 7920, 1335, 495));
@@ -258,9 +264,9 @@ void FrmMirelith::createMenus() {
 }
 
 void FrmMirelith::setControlTabOrder() {
-    // Frames and picture boxes take no focus, so the order runs over the rest by their places.
-    QWidget* const order[] = {plaintextEdit_, ciphertextEdit_, hideButton_,   revealButton_,
-                              keyEdit_,       decryptButton_,  encryptButton_};
+    // Frames take no focus, so the order runs over the rest by their places.
+    QWidget* const order[] = {plaintextEdit_, ciphertextEdit_, plaintextPicture_, hideButton_,   revealButton_,
+                              keyEdit_,       cipherPicture_,  decryptButton_,    encryptButton_};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }

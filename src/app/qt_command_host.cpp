@@ -1,8 +1,7 @@
 #include "app/qt_command_host.h"
 
+#include "app/picture_box_widget.h"
 #include "app/wait_cursor.h"
-
-#include <QWidget>
 
 namespace mirelith::app {
 
@@ -10,19 +9,20 @@ QtCommandHost::QtCommandHost(BoxPictures& pictures, const WindowWidgets& widgets
     : pictures_(pictures), widgets_(widgets), dialogs_(dialogs), pump_(pump), key_(widgets.key),
       plaintext_(widgets.plaintext), ciphertext_(widgets.ciphertext) {}
 
-QWidget* QtCommandHost::pictureWidget(PictureBox box) const {
+PictureBoxWidget* QtCommandHost::pictureWidget(PictureBox box) const {
     return box == PictureBox::Plaintext ? widgets_.plaintextPicture : widgets_.cipherPicture;
 }
 
 Status QtCommandHost::loadPictureBox(PictureBox box, const std::string& path) {
     // What the box cannot show of its old picture goes first, so the old and the new are never
     // held whole together; after a failed load the box still shows what it showed.
-    const QWidget* widget = pictureWidget(box);
+    PictureBoxWidget* widget = pictureWidget(box);
     pictures_.keepShown(box, Corner{widget->width(), widget->height()});
     // A 24-bit picture stays in its file and is read as it is shown or changed, so a huge one
     // opens at once; other kinds are decoded, letting events through between chunks.
     Status loaded = pictures_.load(box, path, pump_.asPump(), LoadMode::Paged);
     if (loaded) {
+        widget->pictureLoaded(path);
         repaintPictureBox(box);
     }
     return loaded;

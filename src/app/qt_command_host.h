@@ -7,17 +7,17 @@
 #include "window/dialogs.h"
 #include "window/window_view.h"
 
-class QWidget;
-
 namespace mirelith::app {
+
+class PictureBoxWidget;
 
 // The widgets the host reaches.
 struct WindowWidgets {
     QLineEdit* key;
     QPlainTextEdit* plaintext;
     QPlainTextEdit* ciphertext;
-    QWidget* plaintextPicture;
-    QWidget* cipherPicture;
+    PictureBoxWidget* plaintextPicture;
+    PictureBoxWidget* cipherPicture;
 };
 
 // Hide and Reveal's host and the controller's view, on the real widgets; a call the two share (a
@@ -44,7 +44,7 @@ public:
     std::string ciphertextText() override;
 
 private:
-    QWidget* pictureWidget(PictureBox box) const;
+    PictureBoxWidget* pictureWidget(PictureBox box) const;
 
     BoxPictures& pictures_;
     WindowWidgets widgets_;

@@ -1,6 +1,7 @@
 #include "app/picture_box_widget.h"
 #include "carrier_fixtures.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace mirelith;
@@ -52,7 +53,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         const Bitmap picture = width ? noisyPicture(width, height) : Bitmap();
-        PictureBoxWidget box(picture, nullptr);
+        PictureBoxWidget box(picture, QStringLiteral("Plaintext Image"), nullptr);
         box.resize(kBoxWidth, kBoxHeight);
         const QImage shown = box.grab().toImage();
         QCOMPARE(shown.size(), QSize(kBoxWidth, kBoxHeight));
@@ -63,11 +64,70 @@ private slots:
     // Painting reads the picture as it is now, not a copy made when it was loaded.
     void showsPixelsChangedInPlace() {
         Bitmap picture = noisyPicture(10, 10);
-        PictureBoxWidget box(picture, nullptr);
+        PictureBoxWidget box(picture, QStringLiteral("Plaintext Image"), nullptr);
         box.resize(kBoxWidth, kBoxHeight);
         (void)box.grab();
         picture.setPixel(3, 4, makeRgb(1, 2, 3));
         QCOMPARE(box.grab().toImage().pixel(3, 4) & 0xFFFFFFu, qRgb(1, 2, 3) & 0xFFFFFFu);
+    }
+
+    // With the focus the box draws a mark inside its edges and leaves the rest of the picture as it
+    // is; without it, none.
+    void showsWhenItHasTheFocus() {
+        const Bitmap picture = noisyPicture(kBoxWidth, kBoxHeight);
+        QWidget window;
+        PictureBoxWidget box(picture, QStringLiteral("Plaintext Image"), &window);
+        box.resize(kBoxWidth, kBoxHeight);
+        QLineEdit elsewhere(&window);
+        elsewhere.move(0, kBoxHeight);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        elsewhere.setFocus();
+        const QImage plain = box.grab().toImage();
+        QVERIFY2(firstWrongPixel(plain, picture, 0).isEmpty(), "a box without the focus shows a mark");
+        box.setFocus(Qt::TabFocusReason);
+        QVERIFY(box.hasFocus());
+        const QImage focused = box.grab().toImage();
+        int changedOnRim = 0;
+        for (int y = 0; y < kBoxHeight; ++y) {
+            for (int x = 0; x < kBoxWidth; ++x) {
+                const bool rim = x < 3 || y < 3 || x >= kBoxWidth - 3 || y >= kBoxHeight - 3;
+                if (focused.pixel(x, y) != plain.pixel(x, y)) {
+                    QVERIFY2(rim, qPrintable(QStringLiteral("changed at (%1, %2)").arg(x).arg(y)));
+                    ++changedOnRim;
+                }
+            }
+        }
+        // Along most of the four edges, so it is seen whatever part of the box one looks at.
+        QVERIFY2(changedOnRim > kBoxWidth + kBoxHeight, qPrintable(QString::number(changedOnRim)));
+        elsewhere.setFocus();
+        QCOMPARE(box.grab().toImage(), plain);
+    }
+
+    void namesSayWhatIsShown_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("loaded") << "Plaintext Image"
+                                << "sea.bmp" << 6000 << 4000 << "Plaintext Image: sea.bmp, 6000 × 4000";
+        QTest::newRow("empty") << "Plaintext Image"
+                               << "" << 0 << 0 << "Plaintext Image: empty";
+        QTest::newRow("cipher, a name with a comma") << "Cipher Image"
+                                                     << "a, b.bmp" << 1 << 1 << "Cipher Image: a, b.bmp, 1 × 1";
+        // Taken as it is, not as a place for the numbers.
+        QTest::newRow("a name with percent signs") << "Plaintext Image"
+                                                   << "%1 %3.bmp" << 7 << 9 << "Plaintext Image: %1 %3.bmp, 7 × 9";
+    }
+    void namesSayWhatIsShown() {
+        QFETCH(QString, caption);
+        QFETCH(QString, file);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, name);
+        QCOMPARE(app::pictureBoxName(caption, file, width, height), name);
     }
 
     void convertsOnlyTheVisibleClip_data() {

@@ -167,8 +167,8 @@ private slots:
     void tabVisitsControlsInDesignedOrder() {
         f->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f->window));
-        const QStringList expected = {"txtCiphertext", "Command1",   "btnReveal",   "txtKey",
-                                      "btnDecrypt",    "btnEncrypt", "txtPlaintext"};
+        const QStringList expected = {"txtCiphertext", "picPlaintext", "Command1",   "btnReveal",   "txtKey",
+                                      "picCipher",     "btnDecrypt",   "btnEncrypt", "txtPlaintext"};
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -177,12 +177,33 @@ private slots:
         QCOMPARE(visited, expected);
         // Tab moves on rather than going into the text.
         QVERIFY(f->plaintext()->toPlainText().isEmpty());
+        // And Shift+Tab goes back the same way.
+        QStringList back;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(back, QStringList(expected.mid(expected.size() - 1) + expected.mid(0, expected.size() - 1)));
     }
 
+    // A picture box takes the focus, but a key typed in it changes nothing and goes nowhere else.
     void pictureBoxesTakeNoKeys() {
+        f->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f->window));
         for (const char* name : {"picPlaintext", "picCipher"}) {
-            QCOMPARE(f->picture(name)->focusPolicy(), Qt::NoFocus);
+            QWidget* box = f->picture(name);
+            box->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClicks(box, QStringLiteral("ab c"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Delete);
+            QCOMPARE(QApplication::focusWidget(), box);
         }
+        QVERIFY(f->plaintext()->toPlainText().isEmpty());
+        QVERIFY(f->ciphertext()->toPlainText().isEmpty());
+        QVERIFY(f->key()->text().isEmpty());
+        QVERIFY(f->dialogs.messages.empty());
+        QVERIFY(f->state().strPayload.empty());
     }
 
     void menusAsDesigned() {

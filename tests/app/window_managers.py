@@ -141,6 +141,12 @@ class Display:
 group = 0
 
 
+def end_cleanly_on_signals():
+    """A test stopped by a signal (a timeout's SIGTERM, a closed terminal) still ends what it started."""
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda number, frame: sys.exit(128 + number))
+
+
 def spawn(args, env, logs, **options):
     global group
     process = subprocess.Popen(args, env=env, stdout=logs, stderr=logs, process_group=group, **options)
@@ -245,6 +251,7 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     manager, program = sys.argv[1], sys.argv[2]
+    end_cleanly_on_signals()
     for tool in [COMMANDS[manager][0]] + TOOLS:
         if shutil.which(tool) is None:
             skip(tool + " is not installed (scripts/deps test installs it)")

@@ -3,6 +3,8 @@
 #include "app/passphrase_field.h"
 #include "app/wait_cursor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,6 +15,30 @@
 
 namespace mirelith::app {
 namespace {
+
+constexpr const char* kDifferName = "lblDiffer";
+
+// The line that says the two passphrases differ is a notification for a screen reader, which
+// says one as it comes into view; a label's text changing in place is not said.
+class DifferAccessible : public QAccessibleWidget {
+public:
+    explicit DifferAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification), label_(label) {}
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? label_->text() : QAccessibleWidget::text(kind);
+    }
+
+private:
+    QLabel* label_;
+};
+
+QAccessibleInterface* differAccessible(const QString& className, QObject* object) {
+    auto* label = qobject_cast<QLabel*>(object);
+    if (className == QLatin1String("QLabel") && label != nullptr && label->objectName() == QLatin1String(kDifferName)) {
+        return new DifferAccessible(label);
+    }
+    return nullptr;
+}
 
 // A line under a choice saying what it protects and what not, in the dialog's own colours.
 QLabel* explanation(const QString& text, QWidget* parent) {
@@ -52,14 +78,23 @@ PassphraseDialog::PassphraseDialog(Purpose purpose, const QString& note, QWidget
     if (purpose == Purpose::Hide) {
         again_ = addField(fields, tr("Passphrase &again"), tr("Passphrase again"), "txtPassphraseAgain", this);
         connect(again_, &QLineEdit::textChanged, this, &PassphraseDialog::fieldsChanged);
-        differ_ = new QLabel(this);
-        differ_->setObjectName(QStringLiteral("lblDiffer"));
-        // The line is there, empty, while the two agree, so the dialog does not jump.
-        differ_->setMinimumHeight(differ_->fontMetrics().height());
+        static const bool spokenAsInstalled = [] {
+            QAccessible::installFactory(differAccessible);
+            return true;
+        }();
+        (void)spokenAsInstalled;
+        // The line's room is kept by a holder while the line is hidden, so the dialog does not jump.
+        auto* room = new QWidget(this);
+        auto* roomLayout = new QVBoxLayout(room);
+        roomLayout->setContentsMargins(0, 0, 0, 0);
+        differ_ = new QLabel(room);
+        differ_->setObjectName(QString::fromLatin1(kDifferName));
         QFont bold = differ_->font();
         bold.setBold(true);
         differ_->setFont(bold);
-        fields->addRow(QString(), differ_);
+        room->setMinimumHeight(QFontMetrics(bold).height());
+        roomLayout->addWidget(differ_);
+        fields->addRow(QString(), room);
 
         auto* choice = new QGroupBox(tr("Keep the message"), this);
         auto* choices = new QVBoxLayout(choice);
@@ -68,14 +103,16 @@ PassphraseDialog::PassphraseDialog(Purpose purpose, const QString& note, QWidget
         concealed_->setChecked(true);
         sealed_ = new QRadioButton(tr("sealed in the ordinary format"), choice);
         sealed_->setObjectName(QStringLiteral("optSealed"));
-        choices->addWidget(concealed_);
-        choices->addWidget(explanation(tr("Spread over the picture where only the passphrase finds it: no reader "
-                                          "sees a message. Statistics can still show the picture was changed."),
-                                       choice));
-        choices->addWidget(sealed_);
-        choices->addWidget(explanation(tr("Readable by any reader of the format, and seen as a message by anyone; "
-                                          "only its content is protected."),
-                                       choice));
+        // Each choice is said with what it protects, as it is read beneath it.
+        auto addChoice = [&](QRadioButton* button, const QString& text) {
+            button->setAccessibleDescription(text);
+            choices->addWidget(button);
+            choices->addWidget(explanation(text, choice));
+        };
+        addChoice(concealed_, tr("Spread over the picture where only the passphrase finds it: no reader sees a "
+                                 "message. Statistics can still show the picture was changed."));
+        addChoice(sealed_, tr("Readable by any reader of the format, and seen as a message by anyone; only its "
+                              "content is protected."));
         layout->addWidget(choice);
         if (!note.isEmpty()) {
             auto* warning = new QLabel(note, this);
@@ -99,7 +136,11 @@ void PassphraseDialog::fieldsChanged() {
     const bool empty = passphrase_->text().isEmpty();
     const bool differ = again_ != nullptr && passphrase_->text() != again_->text();
     if (differ_ != nullptr) {
-        differ_->setText(differ && !again_->text().isEmpty() ? tr("The passphrases differ.") : QString());
+        const QString said = differ && !again_->text().isEmpty() ? tr("The passphrases differ.") : QString();
+        differ_->setText(said);
+        differ_->setVisible(!said.isEmpty());
+        // Said again with the field's focus, and by a screen reader's "where am I".
+        again_->setAccessibleDescription(said);
     }
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(!empty && !differ);
 }

@@ -1,9 +1,34 @@
 #include "app/passphrase_field.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 #include <string.h>
 
 namespace mirelith::app {
 namespace {
+
+// What a screen reader is told of a passphrase field: its name, that it is a password field, its
+// focus; never its text. Qt's own interface for a masked line edit tells each typed character in
+// its text events, which Orca reads aloud. With no text interface Qt sends no text events at all.
+class PassphraseAccessible : public QAccessibleWidget {
+public:
+    explicit PassphraseAccessible(QWidget* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.passwordEdit = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* passphraseAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(PassphraseField::staticMetaObject.className()) && object->isWidgetType()) {
+        return new PassphraseAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
 
 // Zeroes the whole buffer a string's characters are kept in, its spare room too: removing
 // characters leaves them beyond the end. Every copy that shares it is wiped with it.
@@ -52,6 +77,11 @@ std::size_t utf16ToUtf8(const char16_t* units, std::size_t count, std::uint8_t* 
 }
 
 PassphraseField::PassphraseField(QWidget* parent) : QLineEdit(parent) {
+    static const bool spokenAsInstalled = [] {
+        QAccessible::installFactory(passphraseAccessible);
+        return true;
+    }();
+    (void)spokenAsInstalled;
     setEchoMode(QLineEdit::Password);
     setMaxLength(kMaxChars);
     setDragEnabled(false);

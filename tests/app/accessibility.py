@@ -50,6 +50,8 @@ WATCHED = [
     "object:text-caret-moved",
     "object:text-selection-changed",
     "object:property-change:accessible-name",
+    "object:text-changed:insert",
+    "object:state-changed:showing",
 ]
 
 
@@ -94,11 +96,13 @@ class Reader:
                 "role": source.getRoleName(),
                 "name": source.name,
                 "detail": event.detail1,
+                "data": event.any_data if isinstance(event.any_data, str) else None,
                 "states": self.states(source),
                 "source": source,
             }
         except Exception:  # the source was gone by the time the event was read
-            entry = {"type": event.type, "role": None, "name": None, "detail": event.detail1, "states": set(),
+            entry = {"type": event.type, "role": None, "name": None, "detail": event.detail1,
+                     "data": event.any_data if isinstance(event.any_data, str) else None, "states": set(),
                      "source": None}
         self.events.append(entry)
 
@@ -307,6 +311,28 @@ def run_steps(reader, display, window, image, text, findings):
     if (field["role"], field["name"]) != ("password text", "Passphrase"):
         raise Failure(f"the passphrase dialog opens on {describe(field)}")
     findings.append(f"passphrase dialog: window:activate dialog 'Hide with Passphrase', focus {describe(field)}")
+    # What is typed is never told, nor can it be read; that the two differ is told as it comes.
+    mark = len(reader.events)
+    display.run("xdotool", "type", "--delay", "40", "abc")
+    display.run("xdotool", "key", "Tab")
+    reader.wait("Tab to reach the second field",
+                lambda: (f := reader.focus_after(mark)) and f["name"] == "Passphrase again")
+    display.run("xdotool", "type", "--delay", "40", "abd")
+    notice = reader.wait("the passphrases to be told apart",
+                         lambda: next((e for e in reader.since(mark, "object:state-changed:showing")
+                                       if e["role"] == "notification" and e["detail"] == 1), None))
+    if notice["name"] != "The passphrases differ.":
+        raise Failure(f"the notification says {notice['name']!r}")
+    reader.pump(0.5)
+    told = [e["data"] for e in reader.since(mark, "object:text-changed:insert") if e["role"] == "password text"]
+    if told:
+        raise Failure(f"the passphrase fields told what was typed: {told!r}")
+    try:
+        field["source"].queryText()
+        raise Failure("a passphrase field's text can be read")
+    except NotImplementedError:
+        pass
+    findings.append("passphrase typed: no text event, no text to read; notification 'The passphrases differ.'")
     mark = len(reader.events)
     display.run("xdotool", "key", "Escape")
     focus = expect_active("after the passphrase dialog", mark)

@@ -6,6 +6,7 @@
 #include "seal/sealing.h"
 #include "secret_passphrase.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -91,6 +92,46 @@ private slots:
         QVERIFY(!okButton(&dialog)->isEnabled());
         QTest::keyClicks(field(&dialog, "txtPassphrase"), QStringLiteral("x"));
         QVERIFY(okButton(&dialog)->isEnabled());
+    }
+
+    // A screen reader is told a passphrase field is one, with its name and focus, but no text: Qt
+    // tells a masked field's typed characters in its text events. The line that says the two
+    // differ is a notification that comes into view; each choice says what it protects.
+    void aScreenReaderHearsNoPassphraseAndIsToldTheyDiffer() {
+        QWidget window;
+        PassphraseDialog dialog(PassphraseDialog::Purpose::Hide, QString(), &window);
+        dialog.show();
+        for (const char* name : {"txtPassphrase", "txtPassphraseAgain"}) {
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(field(&dialog, name));
+            QCOMPARE(spoken->role(), QAccessible::EditableText);
+            QVERIFY(spoken->state().passwordEdit);
+            QVERIFY(spoken->textInterface() == nullptr);
+            QVERIFY(spoken->editableTextInterface() == nullptr);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(field(&dialog, "txtPassphrase"))->text(QAccessible::Name),
+                 QStringLiteral("Passphrase"));
+
+        auto* differ = dialog.findChild<QLabel*>(QStringLiteral("lblDiffer"));
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(differ);
+        QCOMPARE(notice->role(), QAccessible::Notification);
+        const QSize before = dialog.size();
+        QVERIFY(!differ->isVisible());
+        QTest::keyClicks(field(&dialog, "txtPassphrase"), QStringLiteral("abc"));
+        QTest::keyClicks(field(&dialog, "txtPassphraseAgain"), QStringLiteral("abd"));
+        QVERIFY(differ->isVisible());
+        QCOMPARE(notice->text(QAccessible::Name), QStringLiteral("The passphrases differ."));
+        QCOMPARE(field(&dialog, "txtPassphraseAgain")->accessibleDescription(),
+                 QStringLiteral("The passphrases differ."));
+        QTest::keyClick(field(&dialog, "txtPassphraseAgain"), Qt::Key_Backspace);
+        QTest::keyClicks(field(&dialog, "txtPassphraseAgain"), QStringLiteral("c"));
+        QVERIFY(!differ->isVisible());
+        QVERIFY(field(&dialog, "txtPassphraseAgain")->accessibleDescription().isEmpty());
+        QCOMPARE(dialog.size(), before);
+
+        for (QRadioButton* choice : dialog.findChildren<QRadioButton*>()) {
+            QVERIFY2(QAccessible::queryAccessibleInterface(choice)->text(QAccessible::Description).size() > 40,
+                     qPrintable(choice->text()));
+        }
     }
 
     void aNoteIsShownWhenThereIsOne() {

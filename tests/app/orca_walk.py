@@ -9,6 +9,7 @@ Usage: orca_walk.py PROGRAM
 
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -16,7 +17,9 @@ import time
 import accessibility
 import window_managers as wm
 
-SPEECH = re.compile(r"(\d+):(\d+):([\d.]+) - SPEECH OUTPUT: '(.*)'\s*\{")
+RECORD = re.compile(r"^(\d+):(\d+):([\d.]+) - ", re.M)
+# What is said, then the voice's settings in braces or brackets.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:[\[{].*)?$", re.S)
 KEY_ECHO = re.compile(r"[^ ]{1,12} |left (alt|shift|control) ")
 
 
@@ -28,6 +31,22 @@ def now_today():
     t = time.time()
     local = time.localtime(t)
     return seconds_today(local.tm_hour, local.tm_min, local.tm_sec) + t % 1
+
+
+def spoken(log):
+    """What Orca said, with when, from its debug log: a record runs to the next time stamp, and what
+    is said may take several lines."""
+    said = []
+    starts = list(RECORD.finditer(log))
+    for i, start in enumerate(starts):
+        record = log[start.end():starts[i + 1].start() if i + 1 < len(starts) else len(log)]
+        match = SPEECH.match(record)
+        if match is None:
+            continue
+        text = " ".join(match.group(1).split())
+        if not KEY_ECHO.fullmatch(text + " "):
+            said.append((seconds_today(*start.group(1, 2, 3)), text))
+    return said
 
 
 def walk(display, image, step):
@@ -68,6 +87,18 @@ def walk(display, image, step):
     step("Tab four times")
     for pause in (0.7, 0.7, 0.7, 1.5):
         press("Tab", pause=pause)
+    step("Passphrase menu, Return")
+    press("alt+p")
+    press("Return", pause=2.5)
+    step("type abc")
+    display.run("xdotool", "type", "--delay", "60", "abc")
+    time.sleep(1.5)
+    step("Tab, type abd")
+    press("Tab", pause=1)
+    display.run("xdotool", "type", "--delay", "60", "abd")
+    time.sleep(2)
+    step("Escape")
+    press("Escape", pause=2.5)
 
 
 def main():
@@ -75,6 +106,10 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     program = sys.argv[1]
+    # Orca will not start beside another of the same user's, and --replace would kill that one.
+    if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).returncode == 0:
+        print("another Orca of this user is running; stop it first", file=sys.stderr)
+        return 1
     wm.end_cleanly_on_signals()
     steps = []
     processes = []
@@ -93,7 +128,7 @@ def main():
                 processes.append(wm.start_server(env, logs))
                 display = wm.Display(env)
                 wm.start_manager("openbox", display, logs, processes)
-                processes.append(wm.spawn(["orca", "--replace", "--debug-file=" + speech_log], env, logs))
+                processes.append(wm.spawn(["orca", "--debug-file=" + speech_log], env, logs))
                 time.sleep(6)
                 window_process = wm.spawn([program], env, logs)
                 processes.append(window_process)
@@ -105,12 +140,8 @@ def main():
                 for process in reversed(processes):
                     wm.stop(process)
                 wm.stop_the_rest()
-        said = []
         with open(speech_log, errors="replace") as f:
-            for line in f:
-                match = SPEECH.match(line)
-                if match and not KEY_ECHO.fullmatch(match.group(4)):
-                    said.append((seconds_today(*match.group(1, 2, 3)), match.group(4)))
+            said = spoken(f.read())
     for i, (start, label) in enumerate(steps):
         end = steps[i + 1][0] if i + 1 < len(steps) else float("inf")
         print(f"{label}: " + " | ".join(text for at, text in said if start <= at < end))

@@ -6,13 +6,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
 out="$root/bench/out/seal"
-"$root/scripts/deps" bench
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELITH_BUILD_TESTS=OFF \
-    -DMIRELITH_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
-cli="$build/src/cli/mirelith-cli"
+source "$root/bench/build.sh"
+build_bench "$(nproc)"
 
 mkdir -p "$out"
 cd "$out"

@@ -82,24 +82,16 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
         // any picture. Styles draw theirs over the whole box or only after keyboard use; a box has
         // no caret or other sign of the focus.
         painter.setClipRect(area);
-        painter.setPen(Qt::NoPen);
-        const QRect outer = rect();
-        const QRect inner = outer.adjusted(kFocusLine, kFocusLine, -kFocusLine, -kFocusLine);
-        const QRect innermost = inner.adjusted(1, 1, -1, -1);
-        painter.setBrush(palette().color(QPalette::Highlight));
-        painter.drawPath([&] {
+        // A frame of width pixels inside around, in colour; returns what it leaves inside.
+        auto frame = [&painter](const QRect& around, int width, const QColor& colour) {
+            const QRect inside = around.adjusted(width, width, -width, -width);
             QPainterPath ring;
-            ring.addRect(outer);
-            ring.addRect(inner);
-            return ring;
-        }());
-        painter.setBrush(palette().color(QPalette::Base));
-        painter.drawPath([&] {
-            QPainterPath ring;
-            ring.addRect(inner);
-            ring.addRect(innermost);
-            return ring;
-        }());
+            ring.addRect(around);
+            ring.addRect(inside);
+            painter.fillPath(ring, colour);
+            return inside;
+        };
+        frame(frame(rect(), kFocusLine, palette().color(QPalette::Highlight)), 1, palette().color(QPalette::Base));
     }
 }
 

@@ -177,27 +177,41 @@ def describe(entry):
 
 
 def run_steps(reader, display, window, image, text, findings):
-    frame = None
-
     def active_frame():
         app = reader.application()
         found = reader.find(app, "frame", TITLE)
         return found if found is not None and "active" in reader.states(found) else None
 
-    def expect_active(step, mark):
-        """The main window is told active again, and its focus object said."""
+    def expect_active(step, mark, focus_name):
+        """The main window is told active again, and its focus object, focus_name, said."""
         reader.wait(f"the window to be activated {step}",
                     lambda: any(e["name"] == TITLE for e in reader.since(mark, "window:activate")))
         reader.wait(f"the window to be active {step}", active_frame)
         focus = reader.wait(f"a control to take the focus {step}", lambda: reader.focus_after(mark))
         findings.append(f"{step}: window:activate {TITLE!r}, focus {describe(focus)}")
-        return focus
+        if focus["name"] != focus_name:
+            raise Failure(f"{step} the focus is on {describe(focus)}, not on {focus_name!r}")
+
+    def focus_reaches(what, mark, name):
+        return reader.wait(what, lambda: (f := reader.focus_after(mark)) and f["name"] == name and f)
+
+    def menu_item_said(mark, name):
+        reader.wait(name, lambda: any(e["name"] == name for e in reader.since(mark, "focus:")))
+
+    def dialog_activated(mark, title):
+        reader.wait(f"the dialog {title!r} to be activated",
+                    lambda: any(e["name"] == title and e["role"] == "dialog"
+                                for e in reader.since(mark, "window:activate")))
+
+    def picture_named(step, name):
+        picture = reader.wait(f"a picture box named {name!r}", lambda: reader.find(reader.application(), "image", name))
+        findings.append(f"{step}: image {picture.name!r}")
 
     def key(*keys):
         display.run("xdotool", "key", "--window", str(window), *keys)
 
     # At start.
-    frame = reader.wait("the window to be active at start", active_frame)
+    reader.wait("the window to be active at start", active_frame)
     focus = reader.wait("the plaintext box to have the focus", lambda: reader.focus_after(0))
     if (focus["role"], focus["name"]) != ("text", "Plaintext Message"):
         raise Failure(f"at start the focus is on {describe(focus)}")
@@ -213,8 +227,7 @@ def run_steps(reader, display, window, image, text, findings):
     for role, name in TAB_ORDER:
         mark = len(reader.events)
         key("Tab")
-        focus = reader.wait(f"Tab to reach {name!r}",
-                            lambda: (f := reader.focus_after(mark)) and f["name"] == name and f)
+        focus = focus_reaches(f"Tab to reach {name!r}", mark, name)
         if focus["role"] != role:
             raise Failure(f"Tab reached {describe(focus)}, not a {role}")
         # Orca acts on the last of like events queued together and takes a caret event before it for
@@ -239,28 +252,20 @@ def run_steps(reader, display, window, image, text, findings):
     # A file dialog accepted on a typed name (its completer's popup open as it closes).
     mark = len(reader.events)
     key("alt+f")
-    reader.wait("the File menu", lambda: any(e["name"] == "Open Plaintext File" for e in reader.since(mark, "focus:")))
+    menu_item_said(mark, "Open Plaintext File")
     key("Down")
-    reader.wait("Open Image File", lambda: any(e["name"] == "Open Image File" for e in reader.since(mark, "focus:")))
+    menu_item_said(mark, "Open Image File")
     mark = len(reader.events)
     key("Return")
-    reader.wait("the file dialog to be activated",
-                lambda: any(e["name"] == "Open Image File" and e["role"] == "dialog"
-                            for e in reader.since(mark, "window:activate")))
+    dialog_activated(mark, "Open Image File")
     display.run("xdotool", "key", "ctrl+a")
     display.run("xdotool", "type", "--delay", "20", image)
     time.sleep(0.5)
     mark = len(reader.events)
     display.run("xdotool", "key", "Return")
-    focus = expect_active("after the file dialog", mark)
-    if focus["name"] != "Plaintext Message":
-        raise Failure(f"after the file dialog the focus is on {describe(focus)}, not back in the plaintext box")
-    shown = f"Plaintext Image: {os.path.basename(image)}, 64 \u00d7 48"
-    picture = reader.wait("the plaintext picture box to tell its picture",
-                          lambda: reader.find(reader.application(), "image", shown))
-    findings.append(f"after the file dialog: image {picture.name!r}")
+    expect_active("after the file dialog", mark, "Plaintext Message")
+    picture_named("after the file dialog", f"Plaintext Image: {os.path.basename(image)}, 64 \u00d7 48")
     # Keys reach the window again.
-    mark = len(reader.events)
     display.run("xdotool", "type", "--delay", "20", text)
     box = reader.find(reader.application(), "text", "Plaintext Message")
     reader.wait("the typed text to reach the plaintext box", lambda: box.queryText().getText(0, -1) == text)
@@ -268,7 +273,7 @@ def run_steps(reader, display, window, image, text, findings):
     # A message box: Hide writes the cipher image and says so.
     mark = len(reader.events)
     key("Tab", "Tab", "Tab")
-    reader.wait("Tab to reach Hide", lambda: (f := reader.focus_after(mark)) and f["name"] == "Hide ==>")
+    focus_reaches("Tab to reach Hide", mark, "Hide ==>")
     mark = len(reader.events)
     key("Return")
     cipher = os.path.splitext(image)[0] + "b.bmp"
@@ -289,24 +294,16 @@ def run_steps(reader, display, window, image, text, findings):
                     f"focus {describe(button)}")
     mark = len(reader.events)
     display.run("xdotool", "key", "Return")
-    focus = expect_active("after the message box", mark)
-    if focus["name"] != "Hide ==>":
-        raise Failure(f"after the message box the focus is on {describe(focus)}")
-    shown = f"Cipher Image: {os.path.basename(cipher)}, 64 \u00d7 48"
-    picture = reader.wait("the cipher picture box to tell its picture",
-                          lambda: reader.find(reader.application(), "image", shown))
-    findings.append(f"after the message box: image {picture.name!r}")
+    expect_active("after the message box", mark, "Hide ==>")
+    picture_named("after the message box", f"Cipher Image: {os.path.basename(cipher)}, 64 \u00d7 48")
 
     # The passphrase dialog: its field is said as it takes the focus, and Escape gives the window back.
     mark = len(reader.events)
     key("alt+p")
-    reader.wait("the Passphrase menu",
-                lambda: any(e["name"] == "Hide with Passphrase..." for e in reader.since(mark, "focus:")))
+    menu_item_said(mark, "Hide with Passphrase...")
     mark = len(reader.events)
     key("Return")
-    reader.wait("the passphrase dialog to be activated",
-                lambda: any(e["name"] == "Hide with Passphrase" and e["role"] == "dialog"
-                            for e in reader.since(mark, "window:activate")))
+    dialog_activated(mark, "Hide with Passphrase")
     field = reader.wait("the passphrase field to have the focus", lambda: reader.focus_after(mark))
     if (field["role"], field["name"]) != ("password text", "Passphrase"):
         raise Failure(f"the passphrase dialog opens on {describe(field)}")
@@ -315,8 +312,7 @@ def run_steps(reader, display, window, image, text, findings):
     mark = len(reader.events)
     display.run("xdotool", "type", "--delay", "40", "abc")
     display.run("xdotool", "key", "Tab")
-    reader.wait("Tab to reach the second field",
-                lambda: (f := reader.focus_after(mark)) and f["name"] == "Passphrase again")
+    focus_reaches("Tab to reach the second field", mark, "Passphrase again")
     display.run("xdotool", "type", "--delay", "40", "abd")
     notice = reader.wait("the passphrases to be told apart",
                          lambda: next((e for e in reader.since(mark, "object:state-changed:showing")
@@ -335,9 +331,7 @@ def run_steps(reader, display, window, image, text, findings):
     findings.append("passphrase typed: no text event, no text to read; notification 'The passphrases differ.'")
     mark = len(reader.events)
     display.run("xdotool", "key", "Escape")
-    focus = expect_active("after the passphrase dialog", mark)
-    if focus["name"] != "Hide ==>":
-        raise Failure(f"after the passphrase dialog the focus is on {describe(focus)}")
+    expect_active("after the passphrase dialog", mark, "Hide ==>")
 
 
 def main():
